@@ -1,0 +1,36 @@
+// A traversal of one table: "DEBUT", then for each row of the selection in the sort plan's
+// order "POUR_TOUT", with level-1 breaks ("DEBUT1" before the first row of a group, "FIN1" after
+// its last) on the break column, then "FIN". The automaton names its table with `nomTable`,
+// its criteria with `critere` and its order and break with `plan`. "POUR_TOUT" reads the current
+// row through the traversal cursor `courant()`.
+#pragma once
+
+#include <memory>
+
+#include "host/automate/Automate.h"
+#include "host/table/Table.h"
+
+namespace quarvo::host {
+
+class Parcours : public Automate {
+ public:
+  explicit Parcours(Evt* creating);
+  ~Parcours() override;
+
+  // Sort columns (in order) and the level-1 break column (empty: no breaks).
+  void plan(std::vector<std::string> sortColumns, std::string breakColumn = {});
+  void critere(const std::string& column, char op, const Valeur& value);
+  Table& courant();
+  // Stops the traversal after the current row.
+  void arreter() { stop_ = true; }
+  void executer(Evt* evt) override;
+
+ private:
+  std::unique_ptr<Table> cursor_;
+  std::vector<std::string> sort_;
+  std::string break_;
+  std::vector<Criterion> criteria_;
+  bool stop_ = false;
+};
+
+}  // namespace quarvo::host
