@@ -1,0 +1,161 @@
+// "QUARVO-IMPORT_GENERER_DF", "_CF", "_BF", "_FF": the generation of purchasing pieces from a
+// controlled staging table.
+//
+// The staged rows are read in piece-number order, one piece per "NUMERO_DOC". Each piece whose
+// number does not exist yet in the kind's header table is created through the purchasing
+// module's generation protocol (one "LIGNE_COPIEE" per staged line, fed through the exchange
+// record "M_GENERE"), completed (reference, origin, number, requester), validated and, for
+// orders, receipts and invoices, booked on the project budget line by line: the budget line of
+// the line's service is found or created, its figures updated (orders: committed amount;
+// invoices: realised and remaining amounts and progress) and the link row between budget line
+// and piece is found or created and accumulated. Quote requests, orders and receipts marked
+// "SOLDE" 1 are then settled ("QUARVO-SOLDER"); invoices get their due dates and project
+// movements.
+//
+// Each new piece is one transaction: its header, lines, budget booking, link rows, due dates
+// and settling are written whole or not at all. A piece whose number exists is skipped (only
+// settled when asked), so running a file again, or after a run was cut short, creates nothing
+// twice. A failed call of the purchasing module shows its text, sets the caller's error flag
+// ("P_ERREUR", parameter 0 by reference) and abandons that piece; the run goes on.
+//
+// The four members are one implementation; `DifferencesGeneration` holds what tells them apart.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/automate/Parcours.h"
+#include "host/table/Champ.h"
+#include "host/table/Database.h"
+
+namespace quarvo {
+
+struct DifferencesGeneration {
+  enum class Montants { Aucun, Engage, Realise };
+  enum class Solde { Toujours, SaufSoldee, Jamais };
+
+  const char* code;       // "DF", "CF", "BF", "FF"
+  const char* staging;    // staging table
+  const char* entete;     // piece header table, also the piece module and the link component
+  bool moisSociete;       // the company's current month is read (V_ANMO)
+  bool avoirs;            // staged "TYPE" 'A' makes a credit note, booked negatively
+  bool majLigne;          // lines are booked on the budget ("MAJ_LIGNE")
+  Montants montants;      // what the booking changes on the budget line
+  bool resultats;         // orders: a results row and "AFRESU" "MAJ_AFRESU" per line
+  bool calculRaf;         // invoices: "AFRESU" "CALCUL_RAF_D" per line
+  bool numeroEntete;      // invoices: the supplier's number goes to the header's "NUMERO"
+  bool echeances;         // invoices: due dates and project movements
+  Solde solde;            // settling when the staged "SOLDE" is 1
+};
+
+inline constexpr DifferencesGeneration kGenerationDf{
+    "DF",  "IMM_PIECE_DF", "GAPEDEV", false, false, false, DifferencesGeneration::Montants::Aucun,
+    false, false,          false,     false, DifferencesGeneration::Solde::Toujours};
+inline constexpr DifferencesGeneration kGenerationCf{
+    "CF",  "IMM_PIECE_CF", "GAPECOM", true,  false, true, DifferencesGeneration::Montants::Engage,
+    true,  false,          false,     false, DifferencesGeneration::Solde::SaufSoldee};
+inline constexpr DifferencesGeneration kGenerationBf{
+    "BF",  "IMM_PIECE_BF", "GAPEBL", true,  false, true, DifferencesGeneration::Montants::Aucun,
+    false, false,          false,    false, DifferencesGeneration::Solde::SaufSoldee};
+inline constexpr DifferencesGeneration kGenerationFf{
+    "FF", "IMM_PIECE_FF", "GAPEFAC", true, true, true, DifferencesGeneration::Montants::Realise,
+    false, true,          true,      true, DifferencesGeneration::Solde::Jamais};
+
+class QUARVOImport_generer : public host::Parcours {
+ public:
+  QUARVOImport_generer(host::Evt* evt, const DifferencesGeneration& kind);
+  ~QUARVOImport_generer() override;
+
+  void debut(host::Evt* evt) override;
+  void debut1(host::Evt* evt) override;
+  void pour_tout(host::Evt* evt) override;
+  void maj_ligne(host::Evt* evt);
+  void fin1(host::Evt* evt) override;
+  void sortie(host::Evt* evt) override;
+  void message_erreur(host::Evt* evt);
+  void executer(host::Evt* evt) override;
+
+ private:
+  // A call of the piece module's generation protocol; on failure runs "MESSAGE_ERREUR".
+  bool protocole(const char* label, host::Evt& evt);
+  // A call of another module's interface; returns true on success.
+  bool appeler(const char* module, const char* label, host::Evt& evt,
+               const char* instance = "*");
+  // Columns of the staged row last read (the traversal has moved on when "FIN1" runs).
+  std::string staged(const char* column);
+  host::Valeur stagedValeur(const char* column);
+  void abandonnerPiece();
+  void completerEntete();
+  std::string demandeur(const std::string& code);
+  void solder();
+  void jauge();
+
+  const DifferencesGeneration& kind_;
+  host::Field& pErreur_;
+  host::Field& vMo_;
+  host::Field& vAn_;
+  host::Field& vAnmo_;
+  host::Field& vCodePartage_;
+  host::Field& vDepotIdent_;
+  host::Field& vCreerPiece_;
+  host::Field& vPieceIdent_;
+  host::Field& vAvoir_;
+  host::Field& vCreerAflbud_;
+  host::Field& vQte_;
+  host::Field& vHt_;
+  host::Field& vChoix_;
+  host::Field& vCritereAchat_;
+  host::Field& vPrestationIdent_;
+  host::Field& pAffa_;
+  host::Field& pPost_;
+  host::Field& pAnmo_;
+  host::Field& vJauge1_;
+  host::Field& vJauge2_;
+  host::Field& vTexte_;
+
+  host::Table pieces_;
+  host::Table genere_;
+  host::Table gcptxtva_;
+  host::Table afebud_;
+  host::Table aflbud_;
+  host::Table quarvo_;
+  host::Table iAfsoci_;
+  host::Table iAfpara_;
+  host::Table iGcpste_;
+  host::Table iGcpfour_;
+  host::Table iGcpartic_;
+  host::Table iAfaffa_;
+  host::Table iAfpres_;
+
+  std::unique_ptr<host::Transaction> piece_;  // the piece being written
+  host::Row ligne_;                           // the staged row last read, as it was
+  bool generationOuverte_ = false;
+  bool boiteOuverte_ = false;
+  bool sortieFaite_ = false;
+  std::string fournisseurIdent_;
+  std::string regime_;
+  int64_t saisieAna_ = 0;
+  int64_t pasJauge_ = 1;
+  int64_t limite_ = -1;  // see QUARVO_FAIL_AFTER_PIECES
+  host::Valeur dateMaj_;
+  host::Valeur heureMaj_;
+};
+
+class QUARVOImport_generer_df : public QUARVOImport_generer {
+ public:
+  explicit QUARVOImport_generer_df(host::Evt* evt) : QUARVOImport_generer(evt, kGenerationDf) {}
+};
+class QUARVOImport_generer_cf : public QUARVOImport_generer {
+ public:
+  explicit QUARVOImport_generer_cf(host::Evt* evt) : QUARVOImport_generer(evt, kGenerationCf) {}
+};
+class QUARVOImport_generer_bf : public QUARVOImport_generer {
+ public:
+  explicit QUARVOImport_generer_bf(host::Evt* evt) : QUARVOImport_generer(evt, kGenerationBf) {}
+};
+class QUARVOImport_generer_ff : public QUARVOImport_generer {
+ public:
+  explicit QUARVOImport_generer_ff(host::Evt* evt) : QUARVOImport_generer(evt, kGenerationFf) {}
+};
+
+}  // namespace quarvo
