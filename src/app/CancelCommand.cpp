@@ -180,6 +180,8 @@ int runCancelSelection(Session& session, const CancelSelection& s, std::ostream&
     for (const auto& numero : s.keep) out << " " << numero;
     out << "\n";
   }
+  // Below, a selection whose pieces were unticked is closed without its cancellation on
+  // purpose: the command says so itself, and the choices made for it are meant to go.
   if (marquees.empty()) {
     out << "Every listed piece is kept: nothing to cancel.\n";
     model.fermerTout();

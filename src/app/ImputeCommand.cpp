@@ -226,7 +226,7 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
   };
   auto avant = liens();
   int rc = jouerScript(model, script, false, out, err);
-  model.fermerTout();
+  if (fermerEnFin(model, err) != 0) rc = 1;
   auto apres = liens();
   out << "Link rows written: " << apres.first - avant.first << " new (linked amount "
       << (apres.second - avant.second).text() << ")\n";

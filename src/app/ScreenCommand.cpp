@@ -68,6 +68,14 @@ int jouerScript(ModeleEcran& model, const std::vector<LigneScript>& script, bool
   return 0;
 }
 
+size_t fermerEnFin(ModeleEcran& model, std::ostream& err) {
+  auto abandonnees = model.fermerTout();
+  for (const auto& titre : abandonnees) {
+    err << "Modifications non enregistrées abandonnées : " << titre << "\n";
+  }
+  return abandonnees.size();
+}
+
 int runScreen(Session& session, const ScreenOptions& o, std::istream& in, bool interactive,
               std::ostream& out, std::ostream& err) {
   std::vector<LigneScript> script;
@@ -111,8 +119,7 @@ int runScreen(Session& session, const ScreenOptions& o, std::istream& in, bool i
       model.agir(*action);
       imprimer(model.etat());
     }
-    model.fermerTout();
-    return 0;
+    return fermerEnFin(model, err) == 0 ? 0 : 1;
   }
 
   for (const auto& ligne : script) {
@@ -123,12 +130,11 @@ int runScreen(Session& session, const ScreenOptions& o, std::istream& in, bool i
       err << "line " << ligne.numero
           << ": refused: " << (model.etat().refus ? model.etat().refus->texte : std::string("?"))
           << "\n";
-      model.fermerTout();
+      fermerEnFin(model, err);
       return 1;
     }
   }
-  model.fermerTout();
-  return 0;
+  return fermerEnFin(model, err) == 0 ? 0 : 1;
 }
 
 int runLink(Session& session, const std::string& line, const std::string& modes, ScreenOptions o,

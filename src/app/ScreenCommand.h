@@ -8,11 +8,14 @@
 // opening and after each action: stable text, or with --json one JSON object per line. Without
 // --script, actions are read from the standard input: at a terminal, interactively (a prompt,
 // the state redrawn after each action, a refused action does not end the session); otherwise
-// as a script. At the end, every window still open is closed as a person would close it, a
-// pending question getting its last button.
+// as a script. At the end (of the script, or of the terminal's input: "quit", Ctrl-D), every
+// window still open is closed, a pending question getting its last button; a window that still
+// holds changes not saved (a link document not saved, a split not confirmed) drops them, never
+// writing them, and says so in one line: "Modifications non enregistrées abandonnées : <title>".
 //
-// Exit codes: 0 every action accepted; 1 the screen refused to open, or an action was refused
-// (its refusal printed; the actions after it are not played); 2 a usage error: an unknown
+// Exit codes: 0 every action accepted; 1 the screen refused to open, an action was refused
+// (its refusal printed; the actions after it are not played), or changes not saved were
+// dropped at the end; 2 a usage error: an unknown
 // screen, an automaton that is not a screen, a script line that is not an action (named by its
 // line number, before any action is played), --answer given (answers come from the script).
 #pragma once
@@ -44,6 +47,9 @@ void imprimerEtat(const host::EtatEcrans& etat, bool json, std::ostream& out);
 // first); stops at the first refusal, which goes to `err` with its line: returns 1, else 0.
 int jouerScript(host::ModeleEcran& model, const std::vector<LigneScript>& script, bool json,
                 std::ostream& out, std::ostream& err);
+// Closes every window still open as the end of a session closes them, and names on `err`, one
+// line each, the windows whose changes not saved were dropped: how many there were.
+size_t fermerEnFin(host::ModeleEcran& model, std::ostream& err);
 
 struct ScreenOptions {
   std::string name;

@@ -165,4 +165,10 @@ void Fenetre_simple::fermer() {
   sortir();
 }
 
+void Fenetre_simple::fermerSansEnregistrer() {
+  // What this window holds unsaved lives in the session only: forgetting the mark is dropping it.
+  if (aUnEcran()) ecran().setNonEnregistre(false);
+  fermer();
+}
+
 }  // namespace quarvo::host

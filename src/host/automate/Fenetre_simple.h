@@ -56,6 +56,10 @@ class Fenetre_simple : public Automate {
   // The window's close box. With changes not saved, the window asks first whether to leave
   // them; otherwise, or on yes, the window ends.
   virtual void fermer();
+  // The window closed by the end of the session that shows it (a script's end, a terminal
+  // left): no one is there to answer, so changes not saved are dropped, never written, and the
+  // window then closes as it closes with nothing to save.
+  virtual void fermerSansEnregistrer();
 
   // A list shown from a table. REQUIRES: `cursor` outlives the window's use of the list.
   void listeSur(const std::string& list, Table& cursor);

@@ -87,17 +87,28 @@ bool Gestion_doc::montrerPremiereLigne() {
   return false;
 }
 
+std::vector<std::string> Gestion_doc::valeursDe(Table& t) {
+  std::vector<std::string> valeurs;
+  valeurs.reserve(colonnes_.size());
+  for (const auto& c : colonnes_) valeurs.push_back(t.valeur(c).toChaine());
+  return valeurs;
+}
+
 void Gestion_doc::charger() {
   Table memoire(this, nomBase(), memoire_, "CHARGEMENT");
   memoire.supprimerTout();
+  lues_.clear();
   Table source(this, nomBase(), nomTable(), "ORIGINE_DOCUMENT");
   source.effacerCriteres();
   source.ajouterCritere(colonneCle_, '=', valeurCle_->value());
   const auto& columns = source.store().schema().columns();
+  colonnes_.clear();
+  for (const auto& c : columns) colonnes_.push_back(c.name);
   while (source.lire(1) == 0) {
     memoire.preparer();
     for (const auto& c : columns) memoire.ecrire(c.name, source.valeur(c.name));
     memoire.inserer();
+    lues_[source.valeur(kCle).toChaine()] = valeursDe(source);
   }
   nouvelle_ = false;
   saisie_ = false;
@@ -368,15 +379,32 @@ void Gestion_doc::valid_doc(Evt* evt) {
     return;
   }
   std::string courant = ligne_->courantId() != 0 ? ligne_->valeur(kCle).toChaine() : "";
+  conflits_.clear();
   {
+    // Taken at once, so that one writer decides at a time from the table as it is now.
     Transaction tx(session().db());
     EvtParamVal e;
     raise("SAUVEGARDE", &e);
-    if (rejete() || e.erreur() != 0) {
+    bool refusee = !conflits_.empty() || rejete() || e.erreur() != 0;
+    if (!refusee) tx.commit();
+    if (refusee && conflits_.empty()) {
       rejeter(evt);
       return;
     }
-    tx.commit();
+  }
+  if (!conflits_.empty()) {
+    // Nothing was written: the person's changes stay on the screen, to save again once the
+    // conflicting lines are dealt with, or to abandon.
+    std::string texte =
+        "Enregistrement refusé, les lignes ont changé depuis la lecture du document :";
+    for (size_t i = 0; i < conflits_.size(); ++i) texte += (i == 0 ? " " : " ; ") + conflits_[i];
+    texte +=
+        ". Rien n'a été enregistré ; le document garde vos modifications, abandonnez-les pour "
+        "relire les lignes telles qu'elles sont.";
+    BoiteDialogue("Attention", texte, 0, {"$1~OK"});
+    rafraichir();
+    rejeter(evt);
+    return;
   }
   // What the database now holds, with what its own rules computed.
   charger();
@@ -395,43 +423,97 @@ void Gestion_doc::valid_doc(Evt* evt) {
   rafraichir();
 }
 
-void Gestion_doc::sauvegarde(Evt*) {
+std::string Gestion_doc::controlerAjout(Table&) {
+  return {};
+}
+
+std::string Gestion_doc::nommerLigne(Table& ligne) {
+  return "la ligne " + ligne.valeur(kCle).toChaine();
+}
+
+void Gestion_doc::sauvegarde(Evt* evt) {
+  conflits_.clear();
+  supprimeesEnBase_.clear();
   Table memoire(this, nomBase(), memoire_, "SAUVEGARDE_MEM");
-  Table base(this, nomBase(), nomTable(), "SAUVEGARDE_DOC");
   Table ecriture(this, nomBase(), nomTable(), "SAUVEGARDE_ECRITURE");
-  const auto& columns = base.store().schema().columns();
-  std::set<std::string> enBase;
-  base.effacerCriteres();
-  base.ajouterCritere(colonneCle_, '=', valeurCle_->value());
-  while (base.lire(1) == 0) enBase.insert(base.valeur(kCle).toChaine());
+  ecriture.verrouiller('E');
+  const auto& columns = ecriture.store().schema().columns();
+  // The table's line `ident` as the document read it, or what happened to it since.
+  auto telleQueLue = [&](const std::string& ident, const std::vector<std::string>& lue) {
+    if (ecriture.chercher(3, kCle, '=', Valeur::chaine(ident)) != 0) {
+      return std::string("a été retirée par un autre utilisateur ou traitement");
+    }
+    if (valeursDe(ecriture) != lue) {
+      return std::string("a été modifiée par un autre utilisateur ou traitement");
+    }
+    return std::string();
+  };
+
+  // What the person did, line by line: kept as read, changed, added; the rest was deleted.
   std::set<std::string> gardees;
+  std::vector<RowId> changees;
+  std::vector<RowId> ajoutees;
   memoire.effacerCriteres();
   memoire.ouvrir();
   while (memoire.lire(1) == 0) {
     std::string ident = memoire.valeur(kCle).toChaine();
     gardees.insert(ident);
-    if (ecriture.chercher(3, kCle, '=', Valeur::chaine(ident)) == 0) {
-      bool change = false;
-      for (const auto& c : columns) {
-        Valeur v = memoire.valeur(c.name);
-        if (v.toChaine() != ecriture.valeur(c.name).toChaine()) {
-          ecriture.ecrire(c.name, v);
-          change = true;
-        }
-      }
-      if (change) ecriture.modifier();
-    } else {
-      ecriture.preparer();
-      for (const auto& c : columns) ecriture.ecrire(c.name, memoire.valeur(c.name));
-      if (ecriture.inserer() != 0) {
-        throw UException("the line " + ident + " could not be written to " + nomTable());
-      }
+    auto lue = lues_.find(ident);
+    if (lue == lues_.end()) {
+      ajoutees.push_back(memoire.courantId());
+    } else if (valeursDe(memoire) != lue->second) {
+      changees.push_back(memoire.courantId());
     }
   }
-  for (const auto& ident : enBase) {
-    if (gardees.count(ident) == 0 && ecriture.chercher(3, kCle, '=', Valeur::chaine(ident)) == 0) {
-      ecriture.supprimer();
+
+  for (const auto& [ident, lue] : lues_) {
+    if (gardees.count(ident) != 0) continue;
+    std::string conflit = telleQueLue(ident, lue);
+    if (!conflit.empty()) {
+      // Named as the document read it: the line is no longer in memory.
+      Table nom(this, nomBase(), memoire_, "SAUVEGARDE_NOM");
+      nom.preparer();
+      for (size_t i = 0; i < columns.size() && i < lue.size(); ++i) {
+        nom.ecrire(columns[i].name, Valeur::chaine(lue[i]));
+      }
+      conflits_.push_back(nommerLigne(nom) + ", supprimée ici, " + conflit);
+      continue;
     }
+    ecriture.supprimer();
+    supprimeesEnBase_.push_back(ident);
+  }
+  for (RowId id : changees) {
+    memoire.aller(id);
+    std::string ident = memoire.valeur(kCle).toChaine();
+    std::string conflit = telleQueLue(ident, lues_[ident]);
+    if (!conflit.empty()) {
+      conflits_.push_back(nommerLigne(memoire) + ", modifiée ici, " + conflit);
+      continue;
+    }
+    for (const auto& c : columns) {
+      const Valeur& v = memoire.valeur(c.name);
+      if (v.toChaine() != ecriture.valeur(c.name).toChaine()) ecriture.ecrire(c.name, v);
+    }
+    ecriture.modifier();
+  }
+  for (RowId id : ajoutees) {
+    memoire.aller(id);
+    std::string obstacle = controlerAjout(memoire);
+    memoire.aller(id);
+    if (!obstacle.empty()) {
+      conflits_.push_back(nommerLigne(memoire) + " " + obstacle);
+      continue;
+    }
+    std::string ident = memoire.valeur(kCle).toChaine();
+    ecriture.preparer();
+    for (const auto& c : columns) ecriture.ecrire(c.name, memoire.valeur(c.name));
+    if (ecriture.inserer() != 0) {
+      throw UException("the line " + ident + " could not be written to " + nomTable());
+    }
+  }
+  if (!conflits_.empty()) {
+    supprimeesEnBase_.clear();
+    rejeter(evt);
   }
 }
 
@@ -455,6 +537,13 @@ void Gestion_doc::redemarre(Evt* evt) {
 }
 
 void Gestion_doc::fermer() {
+  quitter();
+}
+
+void Gestion_doc::fermerSansEnregistrer() {
+  abandonnerLigne();
+  modifie_ = false;
+  rafraichir();
   quitter();
 }
 

@@ -2,11 +2,24 @@
 // table selected by one column (the link rows of one budget line, say).
 //
 // The document copies its lines into the session's memory table "MEM:<main table>" when it
-// opens; everything a person changes stays there until the document is saved, when the base
-// writes the differences back to the main table (rows added, changed, deleted) inside one
-// transaction that also holds what the derived document's "SAUVEGARDE" does around it; leaving
-// without saving, or abandoning, leaves the database as it was. The current line is the buffer of
-// `ligne()`, a cursor on the memory table: handlers read and write its columns.
+// opens, and remembers each line as it was read; everything a person changes stays in memory
+// until the document is saved; leaving without saving, or abandoning, leaves the database as it
+// was. The current line is the buffer of `ligne()`, a cursor on the memory table: handlers read
+// and write its columns.
+//
+// Others write the same table while the document is open (another document on the same lines,
+// batch jobs), so the save writes only the document's own changes, decided again inside its one
+// write transaction (which also holds what the derived document's "SAUVEGARDE" does around it):
+// - a line the person deleted is deleted, and a line the person changed is written (only the
+//   columns that differ), only while the table still holds it exactly as the document read it;
+// - a line the person added is checked first against the table as it is now (`controlerAjout`,
+//   the derived document's own rules), then inserted;
+// - nothing else is touched: lines the document did not read, or read and left alone, stay as
+//   whoever wrote them left them.
+// On a conflict (a line gone or changed since it was read, an addition the table now refuses)
+// nothing is written: the save is refused with one message naming each line and what changed,
+// and the document stays open with the person's changes ("ABAND_DOC" reads the lines again).
+// Every write in this program that decided from an earlier read follows the same rule.
 //
 // Modes: the creating parameter "PMODE" may carry several letters; upper case are the functions
 // a person may use ("V" view, "C" new line, "M" modify a line, "A" delete a line), lower case the
@@ -26,7 +39,8 @@
 // again; leaving: the question "VOULEZ_VOUS_SAUVER" when changes are pending, then
 // "AVANT_SORTIE", whose failure keeps the document open (restarted). Before the base asks one of
 // its questions it raises "DIALOGUE" (type by value, answer by reference): an answer set there is
-// taken without asking.
+// taken without asking. Closed by the end of its session (`fermerSansEnregistrer`), the document
+// drops its changes without asking and leaves as a document with nothing to save.
 //
 // Buttons the base answers itself: "MODIFICATION" (modify the current line), "SUPPR" (delete it),
 // "B_VALID_LIGNE", "B_ABAND_LIGNE" (validate or abandon the line being entered). The base also
@@ -34,6 +48,7 @@
 // unsaved (`indicateur`, 1 when the document holds no change).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +84,10 @@ class Gestion_doc : public Fenetre_simple {
   const std::string& memoire() const { return memoire_; }
   // The identifier of the line deleted last ("APRES_SUPPRESSION" reads it).
   const std::string& identSupprime() const { return supprime_; }
+  // After the base's save: the lines it deleted from the main table, and whether it refused
+  // the save for a conflict (then nothing was written and the caller writes nothing either).
+  const std::vector<std::string>& supprimeesALaSauvegarde() const { return supprimeesEnBase_; }
+  bool sauvegardeEnConflit() const { return !conflits_.empty(); }
 
   // Operations the derived document reaches by label or calls as "the base operation".
   virtual void sauvegarde(Evt* evt);  // writes the lines' changes to the main table
@@ -91,10 +110,18 @@ class Gestion_doc : public Fenetre_simple {
   bool nouvelleLigne(const std::string& list) override;
   bool supprimerLigne(const std::string& list, size_t row) override;
   void fermer() override;
+  void fermerSansEnregistrer() override;
 
  protected:
   // Whether a line of the memory table (current row of `lignes`) is shown; all by default.
   virtual bool ligneAffichee(Table& lignes);
+  // The save's check of a line the person added (current row of `ligne`), inside the save's
+  // write transaction, against the main table as it is now: empty when it may be written,
+  // otherwise what stands in its way, as the end of a sentence naming the line ("est déjà
+  // liée à cette ligne"). Nothing stands in the way by default.
+  virtual std::string controlerAjout(Table& ligne);
+  // How messages name a line of the document (current row of `ligne`): its key by default.
+  virtual std::string nommerLigne(Table& ligne);
   // Asks one of the base's questions through "DIALOGUE" first; returns the button (1-based).
   int demander(const std::string& type, const std::string& text,
                const std::vector<std::string>& buttons);
@@ -106,6 +133,8 @@ class Gestion_doc : public Fenetre_simple {
   bool entrerModification(bool personne);
   bool choisirLigne(size_t row);
   void charger();
+  // The values of the current row of `t` as texts, in the main table's column order.
+  std::vector<std::string> valeursDe(Table& t);
   void devenirCourante(size_t index);
   // The first line shown becomes current; without one, the document says it is empty
   // ("DEBUT_FICHE_VIDE", "LST_LISTE_VIDE"). False when there is none.
@@ -127,6 +156,12 @@ class Gestion_doc : public Fenetre_simple {
   std::string supprime_;
   int redemarrages_ = 0;
   RowId avantCreation_ = 0;  // the current line when a new one was started
+  // Each line as the document read it from the main table, by key: what the save compares the
+  // table with before it deletes or changes a line.
+  std::map<std::string, std::vector<std::string>> lues_;
+  std::vector<std::string> colonnes_;  // the main table's columns, in order
+  std::vector<std::string> conflits_;  // what refused the last save, one phrase per line
+  std::vector<std::string> supprimeesEnBase_;
 };
 
 }  // namespace quarvo::host

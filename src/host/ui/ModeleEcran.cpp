@@ -347,7 +347,8 @@ bool ModeleEcran::agir(const Action& action) {
   return soumettre([this, action] { executer(action); });
 }
 
-void ModeleEcran::fermerTout() {
+std::vector<std::string> ModeleEcran::fermerTout() {
+  std::vector<std::string> abandonnees;
   // Each round closes the innermost window or answers a question; a window's close may run
   // handlers that ask or open more, hence rounds, bounded.
   for (int round = 0; round < 256; ++round) {
@@ -359,12 +360,26 @@ void ModeleEcran::fermerTout() {
       repondre(a);
       continue;
     }
-    if (etat_.fenetres.empty()) return;
+    if (etat_.fenetres.empty()) return abandonnees;
     size_t avant = etat_.fenetres.size();
     std::string ecran = etat_.fenetres.back().ecran;
-    Action fermer;
-    fermer.genre = Action::Genre::Fermer;
-    agir(fermer);
+    if (etat_.fenetres.back().nonEnregistre) {
+      abandonnees.push_back(etat_.fenetres.back().titre);
+      soumettre([this] {
+        const auto& fenetres = session_.fenetresModales();
+        if (fenetres.empty()) return;
+        if (auto* fenetre = dynamic_cast<Fenetre_simple*>(fenetres.back())) {
+          fenetre->fermerSansEnregistrer();
+        } else {
+          fenetres.back()->sortir();
+        }
+        session_.executerEnAttente();
+      });
+    } else {
+      Action fermer;
+      fermer.genre = Action::Genre::Fermer;
+      agir(fermer);
+    }
     while (etat_.dialogue) {
       Action a;
       a.genre = Action::Genre::Repondre;
@@ -380,6 +395,7 @@ void ModeleEcran::fermerTout() {
       });
     }
   }
+  return abandonnees;
 }
 
 // ---- Session thread ----

@@ -66,10 +66,13 @@ class ModeleEcran {
                     const std::vector<std::string>& params = {});
   // Plays one action; false when it was refused (the refusal is in the state).
   bool agir(const Action& action);
-  // Closes every window still open, innermost first, as `close` does: a pending dialog gets its
-  // last button (the refusal); a window that stays open after its own question is ended
-  // without it.
-  void fermerTout();
+  // Closes every window still open, innermost first, as the end of a session closes them: a
+  // pending dialog gets its last button (the refusal); a window that holds changes not saved
+  // drops them unasked (`Fenetre_simple::fermerSansEnregistrer`: nothing is written that no one
+  // asked to write); any other window closes as `close` closes it, and one that stays open after
+  // its own question is ended without it. Returns the titles of the windows whose changes were
+  // dropped, innermost first, for the driver to say so.
+  std::vector<std::string> fermerTout();
 
   // The state as it was when the last call returned.
   const EtatEcrans& etat() const { return etat_; }

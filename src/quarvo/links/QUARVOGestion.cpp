@@ -201,8 +201,7 @@ void QUARVOGestion::refuserSaisie(Evt* evt) {
   erreurMethode(1, evt);
 }
 
-std::string QUARVOGestion::tableLignes() const {
-  const std::string& c = vcompo_.text();
+std::string QUARVOGestion::tableLignes(const std::string& c) {
   if (c == "GAPECOM") return "GAPLCOM";
   if (c == "GAPEBL") return "GAPLBL";
   if (c == "GAPEFAC") return "GAPLFAC";
@@ -555,8 +554,7 @@ void QUARVOGestion::fin_creation(Evt*) {
 }
 
 void QUARVOGestion::apres_suppression(Evt*) {
-  // The time pointing of the row goes with it at the save: abandoning keeps it.
-  supprimees_.push_back(identSupprime());
+  // The time pointing of the row goes with it at the save (`sauvegarde`): abandoning keeps it.
   executer("CALCUL_TOTAUX");
   executer("INTERDIRE_FONCTIONS");
 }
@@ -572,9 +570,9 @@ void QUARVOGestion::dialogue(Evt* evt) {
   }
   if (type.text() == "TABLE_VIDE_ET_CREATION" || type.text() == "AB_CREAT") {
     reponse.set(int64_t{1});
-  } else if (type.text() == "VOULEZ_VOUS_SAUVER") {
-    vdialogue_.set(int64_t{0});
   }
+  // The save question is always asked: a person who answered "Annuler" keeps the document open
+  // with its changes, and is asked again on the next close rather than saved without a word.
 }
 
 // ---- Entering a piece ----
@@ -659,23 +657,14 @@ void QUARVOGestion::piece_controler(Evt* evt) {
   erreurMethode(0, evt);
 }
 
-void QUARVOGestion::piece_calculer(Evt* evt) {
-  Field qte("VQTE", "", "", 4, Kind::Double, Valeur::dbl(0), this);
-  Field ht("VHT", "", "", 4, Kind::Monnaie, Valeur::monnaie(Monnaie()), this);
-  Field qtt("VQTT", "", "", 4, Kind::Double, Valeur::dbl(0), this);
-  lierParametres(evt, {{&qte, 1}, {&ht, 1}, {&qtt, 1}});
-  vaflbudQte_.set(quantiteLibre());
-  const std::string& composant = vcompo_.text();
+QUARVOGestion::QuotePart QUARVOGestion::partDeLaPiece(const std::string& composant) {
   std::string record = "I_" + composant;
-  std::string lignes = tableLignes();
+  std::string lignes = tableLignes(composant);
   std::string pieceIdent = lu(record, "IDENT").toChaine();
   auto colonneEntete = [this, &record](const std::string& c) { return lu(record, c); };
   frame::EnteteAchat entete = frame::enteteAchat(composant, colonneEntete);
   std::string secanEntete = lu(record, "SECAN_CODE").toChaine();
-  double vq = 0;
-  double vt = 0;
-  Monnaie montant;
-  bool compte = false;
+  QuotePart part;
   appeler(*this, lignes, "POSDEBUT", {val(pieceIdent)});
   while (appeler(*this, lignes, "LECTURE_SUIVANT") == 0) {
     std::string ligneRecord = "I_" + lignes;
@@ -689,35 +678,60 @@ void QUARVOGestion::piece_calculer(Evt* evt) {
     std::string secan =
         secanEntete.empty() ? lu(ligneRecord, "SECAN_CODE").toChaine() : secanEntete;
     if (secan != vAffaCode_.text()) continue;
-    compte = true;
+    part.compte = true;
     auto colonneLigne = [this, &ligneRecord](const std::string& c) { return lu(ligneRecord, c); };
     frame::ApportLigne apport = frame::apportLigne(entete, frame::ligneAchat(colonneLigne));
-    vq += apport.qte;
-    vt += apport.qtt;
-    montant += apport.ht;
+    part.qte += apport.qte;
+    part.qtt += apport.qtt;
+    part.ht += apport.ht;
   }
-  if (!compte) {
+  return part;
+}
+
+QUARVOGestion::QuotePart QUARVOGestion::tenuAilleurs(const std::string& composant,
+                                                     const std::string& pieceIdent) {
+  // The links of the piece to the other lines of the same service and project; this very
+  // line's links are the document's own, held in its memory table.
+  QuotePart part;
+  liens_.effacerCriteres();
+  liens_.ajouterCritere("CLE_COMPO2", '=', Valeur::chaine(frame::cleCompo2(composant, pieceIdent)));
+  liens_.ouvrir();
+  while (liens_.lire(1) == 0) {
+    std::string autre = liens_.valeur("AFLBUD_IDENT").toChaine();
+    if (autre == pident2_.text()) continue;
+    if (aflbud_.chercher(3, "IDENT", '=', Valeur::chaine(autre)) != 0) continue;
+    if (aflbud_.valeur("AFPRES_IDENT").toChaine() != vPresIdent_.text()) continue;
+    if (liens_.valeur("AFAFFA_CODE").toChaine() != vAffaCode_.text()) continue;
+    part.compte = true;
+    part.qte += toDouble(liens_.valeur("QTE"));
+    part.ht += toMonnaie(liens_.valeur("HT"));
+    part.qtt += toDouble(liens_.valeur("QTT"));
+  }
+  return part;
+}
+
+void QUARVOGestion::piece_calculer(Evt* evt) {
+  Field qte("VQTE", "", "", 4, Kind::Double, Valeur::dbl(0), this);
+  Field ht("VHT", "", "", 4, Kind::Monnaie, Valeur::monnaie(Monnaie()), this);
+  Field qtt("VQTT", "", "", 4, Kind::Double, Valeur::dbl(0), this);
+  lierParametres(evt, {{&qte, 1}, {&ht, 1}, {&qtt, 1}});
+  vaflbudQte_.set(quantiteLibre());
+  const std::string& composant = vcompo_.text();
+  QuotePart part = partDeLaPiece(composant);
+  if (!part.compte) {
     message("90");
     erreurMethode(1, evt);
     return;
   }
+  double vq = part.qte;
+  double vt = part.qtt;
+  Monnaie montant = part.ht;
   if (vctrlCode_.text() != "PIECE_CONSULTER") {
-    // What links of the same piece to other lines of the same service hold is not counted
-    // twice; this very line's saved links are the document's own, held in its memory table.
-    liens_.effacerCriteres();
-    liens_.ajouterCritere("CLE_COMPO2", '=',
-                          Valeur::chaine(frame::cleCompo2(composant, pieceIdent)));
-    liens_.ouvrir();
-    while (liens_.lire(1) == 0) {
-      std::string autre = liens_.valeur("AFLBUD_IDENT").toChaine();
-      if (autre == pident2_.text()) continue;
-      if (aflbud_.chercher(3, "IDENT", '=', Valeur::chaine(autre)) != 0) continue;
-      if (aflbud_.valeur("AFPRES_IDENT").toChaine() != vPresIdent_.text()) continue;
-      if (liens_.valeur("AFAFFA_CODE").toChaine() != vAffaCode_.text()) continue;
-      vq -= toDouble(liens_.valeur("QTE"));
-      montant -= toMonnaie(liens_.valeur("HT"));
-      vt -= toDouble(liens_.valeur("QTT"));
-    }
+    // What links of the same piece to other lines of the same service hold is not counted twice.
+    QuotePart ailleurs = tenuAilleurs(composant, lu("I_" + composant, "IDENT").toChaine());
+    vq -= ailleurs.qte;
+    montant -= ailleurs.ht;
+    vt -= ailleurs.qtt;
   }
   vctrlCode_.set("");
   double libre = vaflbudQte_.dbl();
@@ -1040,13 +1054,57 @@ void QUARVOGestion::sauvegarde(Evt* evt) {
     return;
   }
   Gestion_doc::sauvegarde(evt);
-  for (const auto& ident : supprimees_) appeler(*this, "AFPFST", "PURGER_QUARVO", {val(ident)});
-  supprimees_.clear();
+  if (sauvegardeEnConflit()) {
+    // Nothing is written (the transaction is rolled back): nothing to book on leaving either.
+    vvalidDoc_.set("N");
+    return;
+  }
+  for (const auto& ident : supprimeesALaSauvegarde()) {
+    appeler(*this, "AFPFST", "PURGER_QUARVO", {val(ident)});
+  }
   if (appeler(*this, "QUARVO", "VALIDATION_MAJ", {pident2_.value()}) != 0) {
     rejeter(evt);
     return;
   }
   vvalidDoc_.set("N");
+}
+
+std::string QUARVOGestion::nommerLigne(Table& ligne) {
+  std::string piece = ligne.valeur("PIECE").toChaine();
+  return piece.empty() ? Gestion_doc::nommerLigne(ligne) : "la pièce " + piece;
+}
+
+std::string QUARVOGestion::controlerAjout(Table& ligne) {
+  // What the entry checked against the document, checked again against the table as it is now:
+  // the piece not on this line yet (88), and no more of it linked than other lines of the same
+  // service and project leave free (the computation's own rule), so that a piece entered at
+  // once on two documents is never linked twice.
+  std::string composant = ligne.valeur("COMPOSANT").toChaine();
+  std::string pieceIdent = ligne.valeur("COMPOSANT_IDENT").toChaine();
+  std::string cle = ligne.valeur("CLE_COMPO").toChaine();
+  double qte = toDouble(ligne.valeur("QTE"));
+  Monnaie ht = toMonnaie(ligne.valeur("HT"));
+  liens_.effacerCriteres();
+  liens_.ajouterCritere("CLE_COMPO", '=', Valeur::chaine(cle));
+  if (liens_.lire(3) == 0) return "est déjà liée à cette ligne depuis sa saisie ici";
+  if (composant == "AFEFFO" || composant.empty()) return {};
+  if (appeler(*this, composant, "LECTURE", {val(pieceIdent)}) != 0) {
+    return "n'existe plus";
+  }
+  QuotePart part = partDeLaPiece(composant);
+  QuotePart ailleurs = tenuAilleurs(composant, pieceIdent);
+  double libre = part.qte - ailleurs.qte;
+  Monnaie htLibre = part.ht - ailleurs.ht;
+  constexpr double kEcart = 1e-9;
+  bool audela = (qte > 0 && qte > libre + kEcart) || (qte < 0 && qte < libre - kEcart) ||
+                (ht > Monnaie() && ht > htLibre) || (ht < Monnaie() && ht < htLibre);
+  if (!audela) return {};
+  return "n'a plus que " + Valeur::dbl(std::max(libre, 0.0)).toChaine() + " (" +
+         std::max(htLibre, Monnaie()).text() +
+         ") de libre pour ce service, d'autres lignes en tenant " +
+         Valeur::dbl(ailleurs.qte).toChaine() + " (" + ailleurs.ht.text() +
+         ") depuis sa saisie : elle en lierait " + Valeur::dbl(qte).toChaine() + " (" + ht.text() +
+         ")";
 }
 
 void QUARVOGestion::avant_sortie(Evt* evt) {

@@ -10,7 +10,11 @@
 //
 // Saving is one transaction: the budget line's figures are withdrawn, the changed link rows
 // written and the figures booked again; leaving then books nothing more. Until the save every
-// change stays in the memory table "MEM:QUARVO": abandoning leaves the database as it was.
+// change stays in the memory table "MEM:QUARVO": abandoning leaves the database as it was. The
+// save writes only the document's own changes (see Gestion_doc): a piece added is checked again
+// inside the save against the link table as it is now, by the entry's own rules (not on this
+// line yet; no more of it linked than other lines of the same service and project leave), and
+// the save is refused, nothing written, when another job got there first.
 //
 // Created with the budget, the budget line and the modes (see Gestion_doc), by value. The
 // document keeps the budget, line, project and service it works on in fields of its own.
@@ -81,6 +85,8 @@ class QUARVOGestion : public host::Gestion_doc {
 
  protected:
   bool ligneAffichee(host::Table& lignes) override;
+  std::string controlerAjout(host::Table& ligne) override;
+  std::string nommerLigne(host::Table& ligne) override;
 
  private:
   // Runs one of the document's own labels with an empty event; its outcome.
@@ -104,7 +110,21 @@ class QUARVOGestion : public host::Gestion_doc {
   // Reads the line's piece again and brings the line in step with it (after the piece was
   // consulted or settled); the line is then validated.
   void suivrePiece();
-  std::string tableLignes() const;
+  // The line table of a piece table ("GAPECOM" has its lines in "GAPLCOM").
+  static std::string tableLignes(const std::string& composant);
+  // A part of a piece: quantity, processed quantity and amount; `compte` when some line or
+  // link made it.
+  struct QuotePart {
+    bool compte = false;
+    double qte = 0;
+    double qtt = 0;
+    host::Monnaie ht;
+  };
+  // What the piece read in its interface record "I_<composant>" holds for the budget line: its
+  // lines of the line's service and project, at their net amounts.
+  QuotePart partDeLaPiece(const std::string& composant);
+  // What the links of the piece to other lines of the same service and project hold now.
+  QuotePart tenuAilleurs(const std::string& composant, const std::string& pieceIdent);
   // The lines of the document that count in the free quantity of the budget line.
   double quantiteLibre();
   // The current tab for the group.
@@ -172,8 +192,6 @@ class QUARVOGestion : public host::Gestion_doc {
   host::Table aflffo_;
   host::Table afpers_;
   host::Table afpfst_;
-  // Link rows deleted since the last save: their time pointing goes at the save.
-  std::vector<std::string> supprimees_;
 };
 
 }  // namespace quarvo

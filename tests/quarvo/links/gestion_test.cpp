@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "host/ui/ModeleEcran.h"
 #include "support/Audit.h"
 #include "support/Ecrans.h"
+#include "support/Programme.h"
 #include "support/TestSession.h"
 
 namespace quarvo {
@@ -21,6 +23,9 @@ using host::ModeleEcran;
 
 constexpr const char* kBudget = "0000000201";
 constexpr const char* kMaconnerie = "0000000213";  // order CF26000003 buys for it
+// Two lines of one service and project: order CF26000001 holds 6 units of their service.
+constexpr const char* kElectricite = "0000000211";
+constexpr const char* kElectricite2025 = "0000000241";
 
 class GestionTest : public ::testing::Test {
  protected:
@@ -55,6 +60,16 @@ class GestionTest : public ::testing::Test {
            t_.value("AFLBUD", "VREA", "IDENT", line);
   }
   ::testing::AssertionResult propre() { return test::sansEcart(t_.session()); }
+  // Another person, in another program, works the link document of `line` on the same
+  // database with these actions (one per line) while this one is open: its exit code.
+  int autreDocument(const std::string& line, const std::string& actions) {
+    std::ofstream(t_.dir() / "autre.txt") << actions;
+    int code = test::executer(t_.db().path(),
+                              {"link", line, "--script", (t_.dir() / "autre.txt").string()},
+                              t_.dir() / "autre.journal");
+    if (code != 0) ADD_FAILURE() << test::lire(t_.dir() / "autre.journal");
+    return code;
+  }
 
   test::TestSession t_{true};
   std::unique_ptr<ModeleEcran> m_;
@@ -153,6 +168,130 @@ TEST_F(GestionTest, DeletingThenAbandoningChangesNothing) {
   EXPECT_EQ(jouer("answer Non"), "ok");
   EXPECT_TRUE(m_->etat().fenetres.empty());
   EXPECT_EQ(enBase(), avant);
+  EXPECT_TRUE(propre());
+}
+
+TEST_F(GestionTest, ASaveWritesItsOwnChangesAndKeepsWhatOthersSavedMeanwhile) {
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 CF26000003"), "ok");
+  // Meanwhile someone else links the invoice to the same line.
+  ASSERT_EQ(autreDocument(kMaconnerie,
+                          "tab P3\nnew LST\ncell LST 1 LST_C1 FF26000002\n"
+                          "press B_VALID_DOC\n"),
+            0);
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_EQ(enBase(),  // in key order: the other's row was numbered first
+            "FF26000002 40 1764.00\nCF26000003 80 3600.00\n"
+            "engagé 3600.00, réalisé 1764.00;1764.00;1764.00");
+  EXPECT_TRUE(propre());
+  // Saved again after a deletion here: only the deleted row goes.
+  EXPECT_EQ(lignes(), "CF26000003 80 3600.00\n");
+  EXPECT_EQ(jouer("delete LST 1"), "ok");
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_EQ(enBase(), "FF26000002 40 1764.00\nengagé 0.00, réalisé 1764.00;1764.00;1764.00");
+  EXPECT_TRUE(propre());
+}
+
+TEST_F(GestionTest, ASaveWhoseLinesChangedMeanwhileWritesNothingAndKeepsTheChangesOnScreen) {
+  const std::string refus =
+      "refused on B_VALID_DOC: Enregistrement refusé, les lignes ont changé "
+      "depuis la lecture du document : ";
+  const std::string fin =
+      ". Rien n'a été enregistré ; le document garde vos modifications, abandonnez-les pour "
+      "relire les lignes telles qu'elles sont.";
+  auto refusSeul = [](std::string transcript) {
+    return transcript.substr(0, transcript.find(" | "));
+  };
+
+  // The same piece saved here by another document while it was being entered.
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 CF26000003"), "ok");
+  ASSERT_EQ(
+      autreDocument(kMaconnerie, "new LST\ncell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n"), 0);
+  EXPECT_EQ(refusSeul(jouer("press B_VALID_DOC")),
+            refus + "la pièce CF26000003 est déjà liée à cette ligne depuis sa saisie ici" + fin);
+  EXPECT_TRUE(m_->etat().fenetres.back().nonEnregistre);
+  EXPECT_EQ(lignes(), "CF26000003 80 3600.00\n");  // the person's line, still to deal with
+  EXPECT_EQ(enBase(), "CF26000003 80 3600.00\nengagé 3600.00, réalisé 0.00;0.00;0.00");
+  EXPECT_TRUE(propre());
+  // Abandoning reads the line as it is: the other's link, once.
+  EXPECT_EQ(jouer("press B_ABAND_DOC"), "ok");
+  EXPECT_FALSE(m_->etat().fenetres.back().nonEnregistre);
+  EXPECT_EQ(lignes(), "CF26000003 80 3600.00\n");
+
+  // A line deleted here that another removed meanwhile; the piece typed again beside it is not
+  // written either: the save is whole or nothing.
+  EXPECT_EQ(jouer("delete LST 1"), "ok");
+  ASSERT_EQ(autreDocument(kMaconnerie, "delete LST 1\npress B_VALID_DOC\n"), 0);
+  EXPECT_EQ(refusSeul(jouer("press B_VALID_DOC")),
+            refus +
+                "la pièce CF26000003, supprimée ici, a été retirée par un autre utilisateur ou "
+                "traitement" +
+                fin);
+  EXPECT_EQ(enBase(), "engagé 0.00, réalisé 0.00;0.00;0.00");
+  EXPECT_EQ(jouer("press B_ABAND_DOC"), "ok");
+  EXPECT_EQ(lignes(), "");
+  EXPECT_TRUE(propre());
+
+  // A piece entered on two lines of one service at once: the second save would link it beyond
+  // its quantity.
+  ASSERT_EQ(ouvrir(kElectricite), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 CF26000001"), "ok");
+  EXPECT_EQ(lignes(), "CF26000001 6 1350.00\n");
+  ASSERT_EQ(
+      autreDocument(kElectricite2025, "new LST\ncell LST 1 LST_C1 CF26000001\npress B_VALID_DOC\n"),
+      0);
+  EXPECT_EQ(refusSeul(jouer("press B_VALID_DOC")),
+            refus +
+                "la pièce CF26000001 n'a plus que 0 (0.00) de libre pour ce service, d'autres "
+                "lignes en tenant 6 (1350.00) depuis sa saisie : elle en lierait 6 (1350.00)" +
+                fin);
+  EXPECT_EQ(enBase(kElectricite), "engagé 0.00, réalisé 0.00;0.00;0.00");
+  // Entered again now, the piece has nothing left for this line.
+  EXPECT_EQ(jouer("press B_ABAND_DOC"), "ok");
+  jouer("new LST");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 CF26000001"), "ok");
+  EXPECT_EQ(lignes(), "CF26000001 0 0.00\n");
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_TRUE(propre());  // the audit also names a piece linked beyond its quantity
+}
+
+TEST_F(GestionTest, NothingIsWrittenWithoutASaveThePersonAskedFor) {
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 CF26000003"), "ok");
+  EXPECT_EQ(jouer("close"), "ok | dialog Question: Oui Non Annuler");
+  EXPECT_EQ(jouer("answer Annuler"), "ok");
+  ASSERT_EQ(m_->etat().fenetres.size(), 1u);
+  EXPECT_TRUE(m_->etat().fenetres.back().nonEnregistre);
+  // Asked again, not answered for the person.
+  EXPECT_EQ(jouer("close"), "ok | dialog Question: Oui Non Annuler");
+  EXPECT_EQ(jouer("answer 3"), "ok");
+  EXPECT_EQ(enBase(), "engagé 0.00, réalisé 0.00;0.00;0.00");
+  // The end of the session drops the changes and says which window held them.
+  EXPECT_EQ(m_->fermerTout(),
+            std::vector<std::string>{"Pièces d'achat rattachées à la ligne budgétaire"});
+  EXPECT_TRUE(m_->etat().fenetres.empty());
+  EXPECT_EQ(enBase(), "engagé 0.00, réalisé 0.00;0.00;0.00");
+
+  // A question left pending at the end gets its last button; the changes go the same way.
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  jouer("cell LST 1 LST_C1 CF26000003");
+  EXPECT_EQ(jouer("close"), "ok | dialog Question: Oui Non Annuler");
+  EXPECT_EQ(m_->fermerTout().size(), 1u);
+  EXPECT_EQ(enBase(), "engagé 0.00, réalisé 0.00;0.00;0.00");
+
+  // A saved document closes at the end of the session as a person closes it: nothing to say.
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  jouer("cell LST 1 LST_C1 CF26000003");
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_TRUE(m_->fermerTout().empty());
+  EXPECT_EQ(enBase(), "CF26000003 80 3600.00\nengagé 3600.00, réalisé 0.00;0.00;0.00");
   EXPECT_TRUE(propre());
 }
 
