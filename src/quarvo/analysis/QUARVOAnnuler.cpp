@@ -242,6 +242,7 @@ void QUARVOAnnuler::depointer_pieces(Evt*) {
   eappr_.effacerCriteres();
   eappr_.supprimerTout();
   vPointer_.set("N");
+  ecran().setNonEnregistre(false);  // the list and the choices made on it are gone
 }
 
 void QUARVOAnnuler::pointer_pieces(Evt* evt) {
@@ -357,6 +358,8 @@ void QUARVOAnnuler::lst_c5(Evt* evt) {
   }
   eappr_.modifier();
   afficherListe("LST");
+  // The person's choice waits for the cancellation: until then it is a change not saved.
+  ecran().setNonEnregistre(true);
 }
 
 // ---- Validation ----
@@ -368,6 +371,7 @@ void QUARVOAnnuler::validation(Evt* evt) {
   }
   for (const char* control : {"LST", "RECULER", "ABAND", "VALID", "TERMINE"}) interdire(control);
   appelInterne("ANNULER_PIECES", evt);
+  ecran().setNonEnregistre(false);
   autoriser("TERMINE");
   erreurMethode(0, evt);
 }

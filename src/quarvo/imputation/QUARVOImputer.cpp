@@ -121,8 +121,38 @@ void QUARVOImputer::debut(Evt* evt) {
 }
 
 void QUARVOImputer::debut_activation(Evt*) {
+  // Back from a piece's detail: a split confirmed there is part of the proposal, a change that
+  // waits for the imputation.
+  if (!pieceOuverte_.empty() && repartition(pieceOuverte_) != repartitionOuverte_) {
+    ecran().setNonEnregistre(true);
+  }
+  pieceOuverte_.clear();
   afficherListe("LST");
   afficherListe("LST_ERREUR");
+}
+
+std::string QUARVOImputer::repartition(const std::string& piece) {
+  // The allocations of the piece's lines, and whether the piece is to be imputed.
+  std::string texte;
+  Table lignes(this, "VOVOVA", "M_LAPPR", "REPARTITION");
+  Table allocations(this, "VOVOVA", "M_VAPPR", "REPARTITION");
+  lignes.chercher(3, "NUMERO", '/', Valeur::chaine(piece + "|"));
+  lignes.ouvrir();
+  while (lignes.lire(1) == 0) {
+    allocations.chercher(3, "IDENT", '=',
+                         Valeur::chaine(lignes.valeur("COMPOSANT").toChaine() + "|" +
+                                        lignes.valeur("COMPOSANT_IDENT").toChaine()));
+    allocations.ouvrir();
+    while (allocations.lire(1) == 0) {
+      texte += allocations.valeur("AFLBUD_IDENT").toChaine() + "=" +
+               allocations.valeur("QTE").toChaine() + ";";
+    }
+  }
+  Table entete(this, "VOVOVA", "M_EAPPR", "REPARTITION");
+  if (entete.chercher(3, "IDENT", '=', Valeur::chaine(piece)) == 0) {
+    texte += entete.valeur("IMPUTATION").toChaine();
+  }
+  return texte;
 }
 
 void QUARVOImputer::vdatemin(Evt*) {}
@@ -234,6 +264,8 @@ void QUARVOImputer::lst_c5(Evt* evt) {
     eappr_.ecrire("IMPUTATION", Valeur::chaine("N"));
   }
   eappr_.modifier();
+  // The person's choice waits for the imputation: until then it is a change not saved.
+  ecran().setNonEnregistre(true);
 }
 
 void QUARVOImputer::validation(Evt* evt) {
@@ -247,6 +279,7 @@ void QUARVOImputer::validation(Evt* evt) {
     interdire(c);
   }
   appelerModule("", "QUARVO", "QUARVO-IMPUTER_PIECES", nullptr);
+  ecran().setNonEnregistre(false);
   afficherListe("LST");
   autoriser("TERMINE");
 }
@@ -272,6 +305,8 @@ void QUARVOImputer::fermer() {
 }
 
 void QUARVOImputer::viderTables() {
+  // The proposal and the choices made on it are gone.
+  ecran().setNonEnregistre(false);
   erreurs_.supprimerTout();
   for (const char* t : {"M_EAPPR", "M_LAPPR", "M_VAPPR"}) {
     Table table(this, "VOVOVA", t, "VIDER");
@@ -294,6 +329,8 @@ void QUARVOImputer::pointer_pieces(Evt*) {
 }
 
 void QUARVOImputer::gerer_imputation(Evt*) {
+  pieceOuverte_ = eappr_.valeur("IDENT").toChaine();
+  repartitionOuverte_ = repartition(pieceOuverte_);
   EvtParamVal piece{eappr_.valeur("IDENT")};
   lancerModule("", "QUARVO", "QUARVO-IMPUTER1", &piece);
 }

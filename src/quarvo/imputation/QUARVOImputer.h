@@ -54,6 +54,8 @@ class QUARVOImputer : public host::Seletat {
   void message(const std::string& number);
   void onglets(const std::string& tab);
   void viderTables();
+  // What the proposal holds for one piece, as text: equal texts, the same proposal.
+  std::string repartition(const std::string& piece);
 
   host::Field& vtypePiece_;
   host::Field& vnummin_;
@@ -70,6 +72,9 @@ class QUARVOImputer : public host::Seletat {
   host::Field& vChoix_;
   host::Table eappr_;
   host::Table erreurs_;
+  // The piece whose detail is open, and its proposal when it was opened.
+  std::string pieceOuverte_;
+  std::string repartitionOuverte_;
 };
 
 }  // namespace quarvo

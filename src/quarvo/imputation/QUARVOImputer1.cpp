@@ -136,6 +136,8 @@ void QUARVOImputer1::lstv_c5(Evt* evt) {
   vappr_.ecrire("QTT", Valeur::dbl(qtt));
   vappr_.modifier();
   executer("CALCUL_TOTAL_LIGNE");
+  // Kept once the piece is confirmed ("VALID"); closing otherwise puts the split back.
+  ecran().setNonEnregistre(true);
 }
 
 void QUARVOImputer1::lstv_selection(Evt*) {

@@ -155,6 +155,51 @@ TEST_F(ImputerEcranTest, AnUnbalancedPieceIsNotLinkedAndAbandonPutsAllocationsBa
   EXPECT_TRUE(propre());
 }
 
+TEST_F(ImputerEcranTest, ChoicesNotImputedAreChangesTheEndOfTheSessionDropsAndNames) {
+  auto nonEnregistre = [this] { return m_->etat().fenetres.back().nonEnregistre; };
+  auto rouvrir = [this] {
+    m_.reset();
+    m_ = std::make_unique<ModeleEcran>(t_.session());
+    ASSERT_EQ(m_->ouvrir("QUARVO-IMPUTER"), ModeleEcran::Ouverture::Ouverte);
+  };
+  proposer();
+  EXPECT_FALSE(nonEnregistre());  // a proposal only looked at holds no change
+  size_t r = rang("CF26000001");
+  jouer("select LST " + std::to_string(r));
+  jouer("press GERER_IMPUTATION");
+  EXPECT_EQ(jouer("cell LSTV 1 LSTV_C5 1"), "ok");
+  EXPECT_TRUE(nonEnregistre());
+  // Ended there: the split not confirmed goes, and the selection holds nothing else.
+  EXPECT_EQ(m_->fermerTout(),
+            std::vector<std::string>{"Imputation de la commande fournisseur n° CF26000001"});
+  EXPECT_TRUE(m_->etat().fenetres.empty());
+  EXPECT_EQ(liens("CF26000001"), "");
+
+  // A split confirmed, or a piece unticked, waits for the imputation in the selection.
+  rouvrir();
+  proposer();
+  jouer("select LST " + std::to_string(r));
+  jouer("press GERER_IMPUTATION");
+  jouer("cell LSTV 1 LSTV_C5 3");
+  jouer("cell LSTV 2 LSTV_C5 1");
+  ASSERT_EQ(jouer("press VALID"), "ok");
+  EXPECT_TRUE(nonEnregistre());
+  EXPECT_EQ(m_->fermerTout(), std::vector<std::string>{"Imputation des pièces d'achat"});
+  EXPECT_EQ(liens("CF26000001"), "");
+  rouvrir();
+  proposer();
+  std::string cf3 = std::to_string(rang("CF26000003"));
+  EXPECT_EQ(jouer("cell LST " + cf3 + " LST_C5 N"), "ok");
+  EXPECT_TRUE(nonEnregistre());
+  EXPECT_EQ(jouer("cell LST " + cf3 + " LST_C5 O"), "ok");
+  // Imputed, nothing is left waiting.
+  jouer("press VALID");
+  EXPECT_EQ(jouer("answer Oui"), "ok");
+  EXPECT_FALSE(nonEnregistre());
+  EXPECT_EQ(m_->fermerTout(), std::vector<std::string>{});
+  EXPECT_NE(liens("CF26000003"), "");
+}
+
 TEST_F(ImputerEcranTest, TheErrorListExportsForASpreadsheetAndTheDetailNeedsItsPiece) {
   // The pointing's waiting box goes by live, piece after piece.
   std::vector<std::string> vus;
