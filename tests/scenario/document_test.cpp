@@ -241,6 +241,8 @@ int64_t travaillerPendant(Terminal& doc, pid_t job, const std::string& piece, in
     } else {
       doc.taper("new LST");
       vu = doc.taper("cell LST " + std::to_string(nombreDeLignes(vu) + 1) + " LST_C1 " + piece);
+      // Beyond what the budget line has left (others' links count): linked whole all the same.
+      if (vu.find("\ndialog message \"Choix\"") != std::string::npos) vu = doc.taper("answer 2");
       if (refuse(vu)) {
         vu = doc.taper("press B_ABAND_LIGNE");
       } else {
@@ -285,7 +287,7 @@ TEST_F(DocumentTest, ADocumentSavingDuringAnImputationLosesNoLinkOfEither) {
     pid_t imputation = lancer(d / "q.db", {"impute"}, d / "m.txt");
     int64_t net = travaillerPendant(doc, imputation, "GC00000001", pendant);
     ASSERT_EQ(attendre(imputation), 0) << lire(d / "m.txt");
-    doc.taper("close");
+    doc.finDeSaisie();  // every change was saved or abandoned: nothing to drop
     EXPECT_EQ(doc.fin(), 0) << doc.ecran();
 
     std::smatch m;
@@ -325,7 +327,7 @@ TEST_F(DocumentTest, ADocumentSavingDuringAnImportLosesNoLinkOfEither) {
     pid_t import = lancer(d / "q.db", {"import", "--cf", (d / "cf.txt").string()}, d / "i.txt");
     int64_t net = travaillerPendant(doc, import, "CF26000003", pendant);
     ASSERT_EQ(attendre(import), 0) << lire(d / "i.txt");
-    doc.taper("close");
+    doc.finDeSaisie();  // every change was saved or abandoned: nothing to drop
     EXPECT_EQ(doc.fin(), 0) << doc.ecran();
     EXPECT_EQ(premieres(differences(attendu, trier(Lecture(d / "q.db").lignes(lignesImport)))), "");
     EXPECT_EQ(compter(d / "q.db", "SELECT COUNT(*) FROM QUARVO WHERE PIECE = 'CF26000003'"), net);

@@ -169,6 +169,26 @@ TEST_F(GestionTest, DeletingThenAbandoningChangesNothing) {
   EXPECT_TRUE(m_->etat().fenetres.empty());
   EXPECT_EQ(enBase(), avant);
   EXPECT_TRUE(propre());
+
+  // The link's time pointing goes only with a deletion that is saved: one abandoned before
+  // another change is saved keeps it.
+  std::string lien = t_.value("QUARVO", "IDENT", "AFLBUD_IDENT", kMaconnerie);
+  t_.sql("INSERT INTO \"AFPFST\" (\"IDENT\", \"QUARVO_IDENT\", \"QTE\") VALUES ('0000000991', '" +
+         lien + "', 7)");
+  auto pointages = [this, &lien] { return t_.value("AFPFST", "QTE", "QUARVO_IDENT", lien); };
+  ASSERT_EQ(pointages(), "7");
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  EXPECT_EQ(jouer("delete LST 1"), "ok");
+  EXPECT_EQ(jouer("press B_ABAND_DOC"), "ok");
+  jouer("tab P3");
+  jouer("new LST");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 FF26000002"), "ok");
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_EQ(pointages(), "7");
+  EXPECT_EQ(jouer("tab P1"), "ok");
+  EXPECT_EQ(jouer("delete LST 1"), "ok");
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_EQ(pointages(), "<none>");
 }
 
 TEST_F(GestionTest, ASaveWritesItsOwnChangesAndKeepsWhatOthersSavedMeanwhile) {
