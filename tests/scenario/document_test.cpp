@@ -39,6 +39,13 @@ fs::path script(const fs::path& dir, const std::string& nom, const std::string& 
   return dir / nom;
 }
 
+// Another person works the link document of `line` in a program of their own, from a script,
+// to its end: its exit code (its output in `dir`/autre.journal).
+int autreDocument(const fs::path& dir, const std::string& line, const std::string& actions) {
+  fs::path s = script(dir, "autre.txt", actions);
+  return executer(dir / "q.db", {"link", line, "--script", s.string()}, dir / "autre.journal");
+}
+
 // The audit of every figure and every piece's links: "" when nothing differs.
 std::string audit(const fs::path& d) {
   int code = executer(d / "q.db", {"check"}, d / "check.txt");
@@ -89,15 +96,11 @@ TEST_F(DocumentTest, TwoDocumentsOnOneLineLoseNothingOfEachOther) {
     Terminal a(d / "q.db", {"link", kMaconnerie});
     a.taper("new LST");
     ASSERT_FALSE(refuse(a.taper("cell LST 1 LST_C1 CF26000003"))) << a.ecran();
-    ASSERT_EQ(executer(d / "q.db",
-                       {"link", kMaconnerie, "--script",
-                        script(d, "b.txt",
-                               "tab P3\nnew LST\ncell LST 1 LST_C1 FF26000002\n"
-                               "press B_VALID_DOC\n")
-                            .string()},
-                       d / "b.journal"),
+    ASSERT_EQ(autreDocument(d, kMaconnerie,
+                            "tab P3\nnew LST\ncell LST 1 LST_C1 FF26000002\n"
+                            "press B_VALID_DOC\n"),
               0)
-        << lire(d / "b.journal");
+        << lire(d / "autre.journal");
     EXPECT_FALSE(refuse(a.taper("press B_VALID_DOC"))) << a.ecran();
     a.finDeSaisie();
     EXPECT_EQ(a.fin(), 0) << a.ecran();
@@ -114,13 +117,9 @@ TEST_F(DocumentTest, TwoDocumentsOnOneLineLoseNothingOfEachOther) {
     a.taper("new LST");
     ASSERT_FALSE(refuse(a.taper("cell LST 1 LST_C1 CF26000003"))) << a.ecran();
     ASSERT_EQ(
-        executer(d / "q.db",
-                 {"link", kMaconnerie, "--script",
-                  script(d, "b.txt", "new LST\ncell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n")
-                      .string()},
-                 d / "b.journal"),
+        autreDocument(d, kMaconnerie, "new LST\ncell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n"),
         0)
-        << lire(d / "b.journal");
+        << lire(d / "autre.journal");
     std::string vu = a.taper("press B_VALID_DOC");
     EXPECT_NE(vu.find("refused on B_VALID_DOC: Enregistrement refusé"), std::string::npos) << vu;
     EXPECT_NE(vu.find("la pièce CF26000003 est déjà liée à cette ligne"), std::string::npos) << vu;
@@ -133,29 +132,20 @@ TEST_F(DocumentTest, TwoDocumentsOnOneLineLoseNothingOfEachOther) {
   EXPECT_EQ(liens(d / "q.db", kMaconnerie), std::vector<std::string>{"CF26000003\t80.0\t3600.00"});
   EXPECT_EQ(audit(d), "");
 
-  // A row deleted here that another document deleted and saved first: the save is refused and
-  // the script that tried it exits 1.
+  // A row deleted here that another document deleted and saved first: the save is refused.
   d = copie("supprimee");
   ASSERT_EQ(
-      executer(d / "q.db",
-               {"link", kMaconnerie, "--script",
-                script(d, "b.txt", "new LST\ncell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n")
-                    .string()},
-               d / "b.journal"),
+      autreDocument(d, kMaconnerie, "new LST\ncell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n"),
       0)
-      << lire(d / "b.journal");
+      << lire(d / "autre.journal");
   {
     Terminal a(d / "q.db", {"link", kMaconnerie});
     ASSERT_FALSE(refuse(a.taper("delete LST 1"))) << a.ecran();
-    ASSERT_EQ(executer(d / "q.db",
-                       {"link", kMaconnerie, "--script",
-                        script(d, "c.txt",
-                               "delete LST 1\npress B_VALID_DOC\nnew LST\n"
-                               "cell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n")
-                            .string()},
-                       d / "c.journal"),
+    ASSERT_EQ(autreDocument(d, kMaconnerie,
+                            "delete LST 1\npress B_VALID_DOC\nnew LST\n"
+                            "cell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n"),
               0)
-        << lire(d / "c.journal");
+        << lire(d / "autre.journal");
     std::string vu = a.taper("press B_VALID_DOC");
     EXPECT_NE(vu.find("la pièce CF26000003, supprimée ici, a été retirée"), std::string::npos)
         << vu;
@@ -209,6 +199,12 @@ TEST_F(DocumentTest, OnePieceOnTwoLinesAtOnceIsNeverLinkedBeyondItsQuantity) {
     EXPECT_TRUE(ca == 0 || ca == 1) << lire(d / "a.txt");
     EXPECT_TRUE(cb == 0 || cb == 1) << lire(d / "b.txt");
     EXPECT_FALSE(ca == 1 && cb == 1) << lire(d / "a.txt") << lire(d / "b.txt");
+    for (auto [code, journal] : {std::pair{ca, d / "a.txt"}, std::pair{cb, d / "b.txt"}}) {
+      if (code == 1) {
+        EXPECT_NE(lire(journal).find("line 3: refused: Enregistrement refusé"), std::string::npos)
+            << lire(journal);
+      }
+    }
     EXPECT_EQ(compter(d / "q.db",
                       "SELECT SUM(QTE) FROM QUARVO WHERE PIECE = 'CF26000001' AND AFLBUD_IDENT IN "
                       "('0000000211', '0000000241')"),
