@@ -122,7 +122,9 @@ TEST_F(DocumentTest, TwoDocumentsOnOneLineLoseNothingOfEachOther) {
         << lire(d / "autre.journal");
     std::string vu = a.taper("press B_VALID_DOC");
     EXPECT_NE(vu.find("refused on B_VALID_DOC: Enregistrement refusé"), std::string::npos) << vu;
-    EXPECT_NE(vu.find("la pièce CF26000003 est déjà liée à cette ligne"), std::string::npos) << vu;
+    EXPECT_NE(vu.find("la pièce CF26000003 a été liée à cette ligne par un autre"),
+              std::string::npos)
+        << vu;
     std::string fin = a.finDeSaisie();
     EXPECT_EQ(a.fin(), 1) << a.ecran();
     EXPECT_NE(fin.find(std::string("Modifications non enregistrées abandonnées : ") + kTitre),

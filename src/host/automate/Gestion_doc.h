@@ -117,8 +117,8 @@ class Gestion_doc : public Fenetre_simple {
   virtual bool ligneAffichee(Table& lignes);
   // The save's check of a line the person added (current row of `ligne`), inside the save's
   // write transaction, against the main table as it is now: empty when it may be written,
-  // otherwise what stands in its way, as the end of a sentence naming the line ("est déjà
-  // liée à cette ligne"). Nothing stands in the way by default.
+  // otherwise what stands in its way, as the end of a sentence naming the line ("a été liée
+  // à cette ligne par ..."). Nothing stands in the way by default.
   virtual std::string controlerAjout(Table& ligne);
   // How messages name a line of the document (current row of `ligne`): its key by default.
   virtual std::string nommerLigne(Table& ligne);

@@ -1086,7 +1086,9 @@ std::string QUARVOGestion::controlerAjout(Table& ligne) {
   Monnaie ht = toMonnaie(ligne.valeur("HT"));
   liens_.effacerCriteres();
   liens_.ajouterCritere("CLE_COMPO", '=', Valeur::chaine(cle));
-  if (liens_.lire(3) == 0) return "est déjà liée à cette ligne depuis sa saisie ici";
+  if (liens_.lire(3) == 0) {
+    return "a été liée à cette ligne par un autre utilisateur ou traitement depuis sa saisie ici";
+  }
   if (composant == "AFEFFO" || composant.empty()) return {};
   if (appeler(*this, composant, "LECTURE", {val(pieceIdent)}) != 0) {
     return "n'existe plus";

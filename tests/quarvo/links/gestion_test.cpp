@@ -231,7 +231,10 @@ TEST_F(GestionTest, ASaveWhoseLinesChangedMeanwhileWritesNothingAndKeepsTheChang
   ASSERT_EQ(
       autreDocument(kMaconnerie, "new LST\ncell LST 1 LST_C1 CF26000003\npress B_VALID_DOC\n"), 0);
   EXPECT_EQ(refusSeul(jouer("press B_VALID_DOC")),
-            refus + "la pièce CF26000003 est déjà liée à cette ligne depuis sa saisie ici" + fin);
+            refus +
+                "la pièce CF26000003 a été liée à cette ligne par un autre utilisateur ou "
+                "traitement depuis sa saisie ici" +
+                fin);
   EXPECT_TRUE(m_->etat().fenetres.back().nonEnregistre);
   EXPECT_EQ(lignes(), "CF26000003 80 3600.00\n");  // the person's line, still to deal with
   EXPECT_EQ(enBase(), "CF26000003 80 3600.00\nengagé 3600.00, réalisé 0.00;0.00;0.00");
