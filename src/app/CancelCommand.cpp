@@ -4,6 +4,7 @@
 #include <ostream>
 #include <set>
 
+#include "app/Codes.h"
 #include "app/Console.h"
 #include "app/PiloteEcran.h"
 #include "app/Workspace.h"
@@ -118,12 +119,7 @@ int runCancelSelection(Session& session, const CancelSelection& s, std::ostream&
   }
   std::string from = s.from.empty() ? std::string() : date("--from", s.from);
   std::string to = s.to.empty() ? std::string() : date("--to", s.to);
-  if (!s.project.empty()) {
-    Table project(nullptr, "VOVOVA", "AFAFFA", "ANNULATION");
-    if (project.chercher(3, "CODE", '=', Valeur::chaine(s.project)) != 0) {
-      throw UsageError("no project has the code '" + s.project + "'");
-    }
-  }
+  if (!s.project.empty()) projetParCode(s.project);
 
   UiDriver& terminal = session.ui();
   ModeleEcran model(session, &terminal, true);

@@ -13,6 +13,7 @@
 
 #include "app/AnalyseCommand.h"
 #include "app/CancelCommand.h"
+#include "app/Codes.h"
 #include "app/Demo.h"
 #include "app/FiguresCommand.h"
 #include "app/GenerateCommand.h"
@@ -250,9 +251,9 @@ Commande cancelCommand(CLI::App& cli) {
 Commande recomputeCommand(CLI::App& cli) {
   auto line = std::make_shared<std::string>();
   auto* app = cli.add_subcommand("recompute", "Recompute a budget line's figures from its links");
-  app->add_option("LINE", *line, "Budget line identifier")->required();
+  app->add_option("LINE", *line, "Budget line: identifier, or BUDGET/N")->required();
   return {app, Commande::Base::Ouverte, true,
-          [line](Contexte& c) { return runRecompute(*c.session, *line, c.out); }};
+          [line](Contexte& c) { return runRecompute(*c.session, ligneParCode(*line), c.out); }};
 }
 
 Commande checkCommand(CLI::App& cli) {
@@ -262,10 +263,13 @@ Commande checkCommand(CLI::App& cli) {
       "check",
       "Compare each budget line's committed and realised figures with its links (exit 1 when "
       "some differ)");
-  app->add_option("--line", *line, "Only this budget line");
+  app->add_option("--line", *line, "Only this budget line (identifier, or BUDGET/N)");
   app->add_flag("--fix", *fix, "Bring the differing lines in line, in one transaction");
-  return {app, Commande::Base::Ouverte, true,
-          [line, fix](Contexte& c) { return runCheck(*c.session, *line, *fix, c.out); }};
+  return {app, Commande::Base::Ouverte, true, [line, fix](Contexte& c) {
+            std::optional<std::string> ident;
+            if (*line) ident = ligneParCode(**line);
+            return runCheck(*c.session, ident, *fix, c.out);
+          }};
 }
 
 Commande imputeCommand(CLI::App& cli) {
@@ -315,7 +319,8 @@ Commande reportCommand(CLI::App& cli) {
                   "First day (dd/mm/yyyy); default: the company's current month");
   app->add_option("--to", s->options.to, "Last day; default: end of that month");
   auto* project = app->add_option("--project", s->options.project, "One project by code");
-  app->add_option("--budget", s->options.budget, "One budget by identifier")->excludes(project);
+  app->add_option("--budget", s->options.budget, "One budget by code or identifier")
+      ->excludes(project);
   app->add_option("--criterion", s->options.criterion,
                   "Grouping: AFCLIE AFETAB AFSERV AFRPS1 AFRPS2 AFCRI1..5");
   app->add_option("--options", s->options.options,
@@ -370,7 +375,10 @@ Commande linkCommand(CLI::App& cli) {
   auto modes = std::make_shared<std::string>("VMCA");
   auto* app = cli.add_subcommand(
       "link", "Open the link document of a budget line and play actions on it, as 'screen' does");
-  app->add_option("LINE", *line, "Budget line identifier (AFLBUD IDENT)")->required();
+  app->add_option("LINE", *line,
+                  "Budget line: its identifier (AFLBUD IDENT), or BUDGET/N (the budget's code "
+                  "or identifier, then the line's number in it)")
+      ->required();
   app->add_option("--mode", *modes,
                   "Functions allowed: V view, C new lines, M modify, A delete (narrowed by the "
                   "user's rights)")

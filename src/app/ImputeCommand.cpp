@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/Codes.h"
 #include "app/Console.h"
 #include "app/PiloteEcran.h"
 #include "app/ScreenCommand.h"
@@ -118,6 +119,7 @@ int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
     if (kind != "T" && kind != "C" && kind != "B" && kind != "F") {
       throw UsageError("--kind must be T, C, B or F, not '" + kind + "'");
     }
+    if (o.project) projetParCode(*o.project);
     auto [min, max] = bornesNumeros(o);
     for (const char* work : {"M_EAPPR", "M_LAPPR", "M_VAPPR"}) s.memoire(work).clear();
     EvtParamVal selection{val(dateOption(o.from, "from")),
@@ -165,6 +167,7 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
     throw UsageError("--kind must be T, C, B or F, not '" + kind + "'");
   }
   if (o.to && o.to->empty()) throw UsageError("--to may not be empty: the period needs its end");
+  if (o.project) projetParCode(*o.project);
   auto [min, max] = bornesNumeros(o);
   std::string from = dateOption(o.from, "from");
   std::string to = o.to ? dateOption(o.to, "to") : "";

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/Codes.h"
 #include "app/PiloteEcran.h"
 #include "app/Workspace.h"
 #include "host/automate/Automate.h"
@@ -57,12 +58,13 @@ int runReport(Session& session, const ReportOptions& o, std::ostream& out, Repor
     throw UsageError("--states expects T, A, NC, NA or C (with :O for closed budgets), not '" +
                      o.states + "'");
   }
+  if (!o.project.empty()) projetParCode(o.project);
   std::string budgetProject;
+  std::string budgetIdent;
   if (!o.budget.empty()) {
+    budgetIdent = budgetParCode(o.budget);
     Table budget(nullptr, "VOVOVA", "AFEBUD", "REPORT");
-    if (budget.chercher(3, "IDENT", '=', Valeur::chaine(o.budget)) != 0) {
-      throw UsageError("unknown budget " + o.budget);
-    }
+    budget.chercher(3, "IDENT", '=', Valeur::chaine(budgetIdent));
     budgetProject = budget.valeur("AFAFFA_CODE").toChaine();
   }
 
@@ -89,7 +91,7 @@ int runReport(Session& session, const ReportOptions& o, std::ostream& out, Repor
   if (!o.budget.empty()) {
     poser("VAFFA_CHOIX", "B");
     poser("VAFFA_CODE", budgetProject);
-    poser("VAFEBUD_IDENT", o.budget);
+    poser("VAFEBUD_IDENT", budgetIdent);
   }
   poser("VCLASSEMENT", o.criterion);
   if (!o.options.empty()) {

@@ -1,8 +1,10 @@
 #include "app/ScreenCommand.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "app/Codes.h"
 #include "app/Workspace.h"
 #include "host/table/Table.h"
 #include "host/ui/ModeleEcran.h"
@@ -38,6 +40,10 @@ std::vector<LigneScript> lireScript(std::istream& in, const std::string& source)
 
 std::vector<LigneScript> lireScript(const std::string& file, std::istream& standard) {
   if (file == "-") return lireScript(standard, "the standard input");
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    throw UsageError("the script " + file + " is a folder, not a file of actions");
+  }
   std::ifstream in(file);
   if (!in) throw UsageError("cannot read the script " + file);
   return lireScript(in, file);
@@ -145,19 +151,19 @@ int runLink(Session& session, const std::string& line, const std::string& modes,
   }
   // The budget is the one the line's number starts with.
   std::string budget;
+  std::string ident;
   {
     Session::Scope scope(session);
+    ident = ligneParCode(line);
     Table lignes(nullptr, "VOVOVA", "AFLBUD", "LINK");
-    if (lignes.chercher(3, "IDENT", '=', Valeur::chaine(line)) != 0) {
-      throw UsageError("unknown budget line " + line + " (see 'quarvo dump AFLBUD')");
-    }
+    lignes.chercher(3, "IDENT", '=', Valeur::chaine(ident));
     std::string numero = lignes.valeur("NUMERO").toChaine();
     budget = numero.substr(0, numero.find('|'));
   }
   o.name = "QUARVO-GESTION";
   o.module = "QUARVO";
   o.label = "GESTION";
-  o.args = {budget, line, modes};
+  o.args = {budget, ident, modes};
   return runScreen(session, o, in, interactive, out, err);
 }
 

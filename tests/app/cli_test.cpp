@@ -230,3 +230,65 @@ TEST_F(CliTest, CheckNamesALineWhoseBudgetDisagreesWithItsNumber) {
 }
 
 }  // namespace
+
+TEST_F(CliTest, TheCodesPeopleTypeAreTakenAndWhatNamesNothingIsSaid) {
+  ASSERT_EQ(quarvo("init --demo").code, 0);
+  write("fermer.txt", "close\n");
+  std::string fermer = (dir_ / "fermer.txt").string();
+
+  // A project code that names nothing stops the command before anything runs.
+  for (const char* commande :
+       {"impute --project NOPE", "impute --project NOPE --dry-run",
+        "impute --review --project NOPE", "report --project NOPE --export x.txt"}) {
+    SCOPED_TRACE(commande);
+    Result r = quarvo(commande);
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("quarvo: no project has the code 'NOPE'"), std::string::npos) << r.out;
+  }
+
+  // A budget by its code, a line by its budget's code and its number.
+  Result r = quarvo("report --budget BU26-0001 --export " + (dir_ / "bu.txt").string());
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "bu.txt"));
+  r = quarvo("link BU26-0001/3 --script " + fermer);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("VLIGNE (Ligne budgétaire) = 0000000201|3"), std::string::npos) << r.out;
+  EXPECT_EQ(quarvo("recompute BU26-0001/3").code, 0);
+  EXPECT_EQ(quarvo("check --line 0000000201/3").code, 0);
+
+  // Ambiguous or absent: the identifiers to type instead.
+  std::string sql =
+      "sqlite3 " + db_ +
+      " \"INSERT INTO AFEBUD (IDENT, PIECE, AFAFFA_IDENT, AFAFFA_CODE) VALUES ('0000000299', "
+      "'MANUEL', '0000000011', 'AFF001'); INSERT INTO AFLBUD (IDENT, NUMERO, DESIG) VALUES "
+      "('0000000298', '0000000201|', 'Ligne créée par l''imputation')\"";
+  ASSERT_EQ(system(sql.c_str()), 0);
+  r = quarvo("report --budget MANUEL --export x.txt");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("the code 'MANUEL' names 2 budgets: give one of their identifiers: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("0000000299 (project AFF001)"), std::string::npos) << r.out;
+  r = quarvo("link BU26-0001/ --script " + fermer);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("lines without a number, by identifier: 0000000298 (Ligne créée par "
+                       "l'imputation)"),
+            std::string::npos)
+      << r.out;
+  r = quarvo("link BU26-0001/9 --script " + fermer);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("budget 0000000201 has no line 9; its lines by number: 1 (Matériel "
+                       "électrique), 2 "),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(quarvo("link NOPE/1").code, 2);
+  EXPECT_EQ(quarvo("recompute NOPE").code, 2);
+
+  // A script that is a folder plays nothing: it is named, as a missing file is.
+  for (std::string commande : {"link 0000000213", "screen QUARVO-IMPUTER", "impute --review"}) {
+    SCOPED_TRACE(commande);
+    r = quarvo(commande + " --script " + dir_.string());
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("is a folder, not a file of actions"), std::string::npos) << r.out;
+  }
+}
