@@ -99,6 +99,14 @@ TEST(ScreenCommandTest, JsonIsOneObjectPerState) {
   for (std::string line; std::getline(lines, line);) states.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(states[1]["windows"][0]["fields"]["V_MODE"]["value"], "0");
+  // A choice gives every value it may take with its label: a page draws it from the state.
+  EXPECT_EQ(states[1]["windows"][0]["fields"]["V_MODE"]["choices"],
+            nlohmann::json::parse(R"([{"value": "0", "label": "Contrôle seul"},
+                                      {"value": "1", "label": "Contrôle et import"}])"));
+  EXPECT_FALSE(states[1]["windows"][0]["fields"]["V_FICHIER_DF"].contains("choices"));
+  // As text, the value is followed by what it means.
+  Sortie t = ecran(f, "QUARVO-IMPORTER", "set V_MODE Contrôle seul\n");
+  EXPECT_NE(t.out.find("\n  V_MODE (Mode) = 0 (Contrôle seul)\n"), std::string::npos) << t.out;
   EXPECT_EQ(states[2]["dialog"]["kind"], "file");
   EXPECT_EQ(states[2]["dialog"]["title"], "Sélection d'un fichier");
 }

@@ -53,7 +53,12 @@ void fenetreEnTexte(const EtatFenetre& f, std::string& out) {
   if (f.nonEnregistre) out += " unsaved";
   out += "\n";
   for (const auto& c : f.champs) {
-    out += "  " + nommer(c) + " = " + uneLigne(c.valeur) + etatControle(c) + "\n";
+    out += "  " + nommer(c) + " = " + uneLigne(c.valeur);
+    // A choice shows what its value means.
+    for (const auto& choix : c.choix) {
+      if (choix.valeur == c.valeur && !choix.libelle.empty()) out += " (" + choix.libelle + ")";
+    }
+    out += etatControle(c) + "\n";
   }
   auto rangee = [&out](const char* what, const std::vector<EtatControle>& items,
                        const std::string& current) {
@@ -89,6 +94,13 @@ ojson controleEnJson(const EtatControle& c, bool valeur) {
   j["enabled"] = c.actif;
   j["visible"] = c.visible;
   j["label"] = c.libelle;
+  if (!c.choix.empty()) {
+    ojson choices = ojson::array();
+    for (const auto& choix : c.choix) {
+      choices.push_back({{"value", choix.valeur}, {"label", choix.libelle}});
+    }
+    j["choices"] = std::move(choices);
+  }
   return j;
 }
 

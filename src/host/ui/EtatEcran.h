@@ -12,12 +12,19 @@
 
 namespace quarvo::host {
 
+// One value a choice field may take, with the label a person reads for it.
+struct EtatChoix {
+  std::string valeur;
+  std::string libelle;
+};
+
 struct EtatControle {
   std::string nom;
   std::string libelle;
   bool actif = true;
   bool visible = true;
-  std::string valeur;  // fields only: the field's value as text
+  std::string valeur;            // fields only: the field's value as text
+  std::vector<EtatChoix> choix;  // choice fields only: every value it may take
 };
 
 struct EtatColonne {
