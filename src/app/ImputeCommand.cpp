@@ -1,6 +1,8 @@
 #include "app/ImputeCommand.h"
 
+#include <map>
 #include <ostream>
+#include <set>
 
 #include "app/Codes.h"
 #include "app/Console.h"
@@ -54,6 +56,7 @@ struct Bilan {
   int64_t ecrites = 0;
   int64_t dejaLiees = 0;
   int64_t nonEcrites = 0;  // imputable, and not written: the database refused it
+  int64_t enErreur = 0;    // the pointing or the detail found a fault
   int64_t liens = 0;
   Monnaie montant;
 };
@@ -65,6 +68,7 @@ Bilan bilan() {
   while (pieces.lire(1) == 0) {
     ++b.pointees;
     if (pieces.valeur("IMPUTATION").toChaine() == "O") ++b.imputables;
+    if (toEntier(pieces.valeur("ERREUR")) != 0) ++b.enErreur;
     std::string ecriture = pieces.valeur("ECRITURE").toChaine();
     if (ecriture == "ECRITE") ++b.ecrites;
     if (ecriture == "DEJA_LIEE") ++b.dejaLiees;
@@ -73,6 +77,41 @@ Bilan bilan() {
     b.montant += toMonnaie(pieces.valeur("HT_LIE"));
   }
   return b;
+}
+
+// The budget lines without a number in their budget: those the pointing makes under arbitration
+// (and the import makes for a service its budget lacked).
+std::set<std::string> lignesSansNumero() {
+  std::set<std::string> out;
+  Table lignes(nullptr, "VOVOVA", "AFLBUD", "CREEES");
+  lignes.ouvrir();
+  while (lignes.lire(1) == 0) {
+    std::string numero = lignes.valeur("NUMERO").toChaine();
+    if (!numero.empty() && numero.back() == '|') out.insert(lignes.valeur("IDENT").toChaine());
+  }
+  return out;
+}
+
+// The budget lines this run made: lines without a number that its proposal uses and that were
+// not there before it (`avant`), one printed line each.
+void printLignesCreees(const std::set<std::string>& avant, bool apercu, std::ostream& out) {
+  std::set<std::string> utilisees;
+  Table allocations(nullptr, "VOVOVA", "M_VAPPR", "CREEES");
+  allocations.ouvrir();
+  while (allocations.lire(1) == 0) utilisees.insert(allocations.valeur("AFLBUD_IDENT").toChaine());
+  std::vector<TextRow> rows;
+  Table ligne(nullptr, "VOVOVA", "AFLBUD", "CREEE");
+  for (const auto& ident : lignesSansNumero()) {
+    if (avant.count(ident) != 0 || utilisees.count(ident) == 0) continue;
+    if (ligne.chercher(3, "IDENT", '=', Valeur::chaine(ident)) != 0) continue;
+    rows.push_back({ident, ligne.valeur("AFAFFA_CODE").toChaine(),
+                    ligne.valeur("AFEBUD_PIECE").toChaine(), ligne.valeur("AFPRES_CODE").toChaine(),
+                    ligne.valeur("DESIG").toChaine()});
+  }
+  if (rows.empty()) return;
+  out << rows.size() << (apercu ? " budget line(s) would be created" : " budget line(s) created")
+      << " under arbitration, for services their budget had no line for:\n";
+  printTable(out, {"Budget line", "Project", "Budget", "Service", "Designation"}, rows);
 }
 
 void printProposal(std::ostream& out) {
@@ -109,6 +148,7 @@ void printProposal(std::ostream& out) {
 
 int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
   Session::Scope scope(s);
+  const std::set<std::string> sansNumero = lignesSansNumero();
   if (!o.selection()) {
     if (s.appelerModule("QUARVO-IMPUTER_AUTO", nullptr) != 0) {
       throw UsageError("the automatic imputation could not start (is the company readable?)");
@@ -135,6 +175,7 @@ int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
       Transaction apercu(s.db());
       s.appelerModule("QUARVO-POINTER_PIECES", &selection);
       printProposal(out);
+      printLignesCreees(sansNumero, true, out);
     } else {
       s.appelerModule("QUARVO-POINTER_PIECES", &selection);
       s.appelerModule("QUARVO-IMPUTER_PIECES", nullptr);
@@ -150,7 +191,9 @@ int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
     out << b.dejaLiees
         << " piece(s) left as they were: linked by another job since they were pointed\n";
   }
-  return 0;
+  if (!o.dryRun) printLignesCreees(sansNumero, false, out);
+  // Pieces in error are left out of the imputation: a result that needs attention.
+  return b.pointees - b.imputables > 0 || (!o.dryRun && b.nonEcrites > 0) ? 1 : 0;
 }
 
 }  // namespace
@@ -214,25 +257,43 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
     Bilan b = bilan();
     out << "Pieces pointed: " << b.pointees << "; imputable: " << b.imputables
         << "; in error: " << b.pointees - b.imputables << " (nothing written)\n";
-    return 0;
+    return b.pointees - b.imputables > 0 ? 1 : 0;
   }
-  // The screen empties its work tables when it closes: what was written is read in the links.
-  auto liens = [] {
-    std::pair<int64_t, Monnaie> total{0, Monnaie()};
-    Table t(nullptr, "VOVOVA", "QUARVO", "REVUE");
-    t.ouvrir();
-    while (t.lire(1) == 0) {
-      ++total.first;
-      total.second += toMonnaie(t.valeur("HT"));
-    }
-    return total;
+  // What this job wrote is what its imputation noted on each piece it wrote; the screen empties
+  // its work tables when it leaves, so the notes are gathered after every action. Other jobs'
+  // links, written meanwhile, are not counted.
+  struct Ecrite {
+    int64_t liens = 0;
+    Monnaie montant;
   };
-  auto avant = liens();
-  int rc = jouerScript(model, script, false, out, err);
+  std::map<std::string, Ecrite> ecrites;
+  Bilan proposition;
+  auto relever = [&ecrites, &proposition] {
+    Table pieces(nullptr, "VOVOVA", "M_EAPPR", "REVUE");
+    pieces.ouvrir();
+    while (pieces.lire(1) == 0) {
+      if (pieces.valeur("ECRITURE").toChaine().empty()) continue;
+      ecrites[pieces.valeur("COMPOSANT").toChaine() + "|" +
+              pieces.valeur("COMPOSANT_IDENT").toChaine()] = {
+          toEntier(pieces.valeur("LIENS_CREES")), toMonnaie(pieces.valeur("HT_LIE"))};
+    }
+    Bilan b = bilan();
+    if (b.pointees > 0) proposition = b;
+  };
+  relever();
+  int rc = jouerScript(model, script, false, out, err, relever);
   if (fermerEnFin(model, err) != 0) rc = 1;
-  auto apres = liens();
-  out << "Link rows written: " << apres.first - avant.first << " new (linked amount "
-      << (apres.second - avant.second).text() << ")\n";
+  Ecrite total;
+  for (const auto& [piece, e] : ecrites) {
+    total.liens += e.liens;
+    total.montant += e.montant;
+  }
+  out << "Link rows written: " << total.liens << " new (linked amount " << total.montant.text()
+      << ")\n";
+  if (proposition.enErreur > 0) {
+    out << "Pieces in error, left out of the imputation: " << proposition.enErreur << "\n";
+    rc = 1;
+  }
   return rc;
 }
 

@@ -3,7 +3,9 @@
 // Without selection options it runs the automatic imputation (every piece up to the end of the
 // current month, with arbitration). With options it runs the pointing with them, then the
 // writer; `dry_run` points only and prints the proposal. Both end with a summary: pieces
-// pointed, imputed, in error, link rows written.
+// pointed, imputed, in error, link rows written, and each budget line the arbitration made (or
+// would make) for a service its budget had no line for. Exit 1 when pieces were left in error
+// (or not written), 0 otherwise.
 #pragma once
 
 #include <iosfwd>
@@ -37,8 +39,10 @@ int runImpute(host::Session& session, const ImputeOptions& options, std::ostream
 // allocations, errors) is printed. Without a script nothing more happens: the screen is left and
 // nothing is written. A script (`script`, "-" the standard input) then plays its actions as
 // `quarvo screen` does (it answers its own questions: with a script the question 431 is left to
-// it), and the summary of what was imputed follows. Exit 0, or 1 when the screen refused an
-// action; usage errors as `impute` (and --review with --arbitration or --dry-run).
+// it), and the summary of what was imputed follows: the link rows this job wrote (not those
+// other jobs wrote meanwhile). Exit 0; 1 when the proposal holds pieces in error, when the screen
+// refused an action, or when the script left choices not imputed (see `screen`); usage errors
+// as `impute` (and --review with --arbitration or --dry-run).
 int runImputeReview(host::Session& session, const ImputeOptions& options, std::istream& in,
                     std::ostream& out, std::ostream& err);
 

@@ -59,10 +59,11 @@ void imprimerEtat(const EtatEcrans& etat, bool json, std::ostream& out) {
 }
 
 int jouerScript(ModeleEcran& model, const std::vector<LigneScript>& script, bool json,
-                std::ostream& out, std::ostream& err) {
+                std::ostream& out, std::ostream& err, const std::function<void()>& apres) {
   for (const auto& ligne : script) {
     if (!json) out << "> " << ligne.texte << "\n";
     bool accepted = model.agir(ligne.action);
+    if (apres) apres();
     imprimerEtat(model.etat(), json, out);
     if (!accepted) {
       err << "line " << ligne.numero

@@ -20,6 +20,7 @@
 // line number, before any action is played), --answer given (answers come from the script).
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ std::vector<LigneScript> lireScript(const std::string& file, std::istream& stand
 void imprimerEtat(const host::EtatEcrans& etat, bool json, std::ostream& out);
 // Plays the actions in order, printing the state after each (text mode names each action
 // first); stops at the first refusal, which goes to `err` with its line: returns 1, else 0.
+// `apres`, when given, runs after each action played (the session waits for the next).
 int jouerScript(host::ModeleEcran& model, const std::vector<LigneScript>& script, bool json,
-                std::ostream& out, std::ostream& err);
+                std::ostream& out, std::ostream& err, const std::function<void()>& apres = nullptr);
 // Closes every window still open as the end of a session closes them, and names on `err`, one
 // line each, the windows whose changes not saved were dropped: how many there were.
 size_t fermerEnFin(host::ModeleEcran& model, std::ostream& err);

@@ -119,6 +119,40 @@ TEST_F(ConcurrenceTest, AnImportBesideAnImputationDoublesNothing) {
   }
 }
 
+TEST_F(ConcurrenceTest, AReviewedImputationCountsItsOwnLinksNotAnImportsBesideIt) {
+  preparer({{"init", "--demo"}});
+  std::ofstream(dir_ / "cf.txt", std::ios::binary) << fichierCommandes(600 / kReduction);
+  std::ofstream(dir_ / "revue.txt") << "answer 1\npress VALID\nanswer Oui\n";
+  // The demo's own orders only: the imported ones are numbered after them.
+  const std::vector<std::string> revue{
+      "impute", "--review", "--kind", "C", "--numbers", "CF26000001:CF26000009", "--script", ""};
+  auto lancerRevue = [&revue](const fs::path& d) {
+    std::vector<std::string> args = revue;
+    args.back() = (d / "revue.txt").string();
+    return lancer(d / "q.db", args, d / "r.txt");
+  };
+  auto resume = [](const fs::path& journal) {
+    std::smatch m;
+    std::string texte = lire(journal);
+    static const std::regex ligne("Link rows written: [^\n]*");
+    return std::regex_search(texte, m, ligne) ? m.str() : "(no summary) " + texte;
+  };
+  fs::path ref = copie("seule", {"cf.txt", "revue.txt"});
+  ASSERT_EQ(attendre(lancerRevue(ref)), 0) << lire(ref / "r.txt");
+  const std::string attendu = resume(ref / "r.txt");
+  ASSERT_EQ(attendu, "Link rows written: 4 new (linked amount 6570.00)");
+
+  for (int essai = 0; essai < 3; ++essai) {
+    SCOPED_TRACE("run " + std::to_string(essai + 1));
+    fs::path d = copie("ensemble", {"cf.txt", "revue.txt"});
+    pid_t import = lancer(d / "q.db", {"import", "--cf", (d / "cf.txt").string()}, d / "i.txt");
+    pid_t imputation = lancerRevue(d);
+    ASSERT_EQ(attendre(imputation), 0) << lire(d / "r.txt");
+    ASSERT_EQ(attendre(import), 0) << lire(d / "i.txt");
+    EXPECT_EQ(resume(d / "r.txt"), attendu);
+  }
+}
+
 TEST_F(ConcurrenceTest, ADryRunWritesNothingEvenForAChangedLinkedPiece) {
   preparer({{"init", "--demo"}, {"impute"}});
   fs::path d = copie("apercu");
