@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
+#include "app/Console.h"
 #include "app/PiloteEcran.h"
 #include "app/Workspace.h"
+#include "host/TexteTabule.h"
 #include "host/automate/Automate.h"
 #include "host/table/Table.h"
 #include "host/ui/ModeleEcran.h"
+#include "quarvo/import/ImportKinds.h"
 #include "quarvo/import/QUARVOImporter_auto.h"
 
 namespace quarvo::app {
@@ -36,17 +41,56 @@ CLI::App* addImportCommand(CLI::App& cli, ImportOptions& o) {
 
 namespace {
 
-std::string dernierNumeroErreur() {
-  Table err(nullptr, "VOVOVA", "IMM_ERREUR", "COMMANDE");
-  err.effacerCriteres();
-  return err.lire(4) == 0 ? err.valeur("IDENT").toChaine() : std::string();
+// The piece table each import kind creates its pieces in, in the order of the kinds.
+constexpr std::array<const char*, 4> kTablesPieces{"GAPEDEV", "GAPECOM", "GAPEBL", "GAPEFAC"};
+
+// The document numbers a file names (its "NUMERO_DOC" column); none when it cannot be read (the
+// import itself says why).
+std::set<std::string> numerosDuFichier(const std::string& chemin) {
+  std::set<std::string> numeros;
+  std::ifstream in(chemin, std::ios::binary);
+  std::string enregistrement;
+  size_t lignes = 0;
+  if (!lireEnregistrementTsv(in, enregistrement, lignes)) return numeros;
+  auto entete = cellulesTsv(enregistrement);
+  auto colonne = std::find(entete.begin(), entete.end(), "NUMERO_DOC");
+  if (colonne == entete.end()) return numeros;
+  auto rang = static_cast<size_t>(colonne - entete.begin());
+  while (lireEnregistrementTsv(in, enregistrement, lignes)) {
+    auto cellules = cellulesTsv(enregistrement);
+    if (rang < cellules.size() && !cellules[rang].empty()) numeros.insert(cellules[rang]);
+  }
+  return numeros;
 }
 
-// The error rows numbered after `after` (those of this run).
-int64_t erreursApres(const std::string& after) {
+// How many of `numeros` are pieces of `table`.
+size_t existantes(const char* table, const std::set<std::string>& numeros) {
+  Table pieces(nullptr, "GESCOM", table, "IMPORT");
+  size_t n = 0;
+  for (const auto& numero : numeros) {
+    if (pieces.chercher(3, "NUMERO_DOC", '=', Valeur::chaine(numero)) == 0) ++n;
+  }
+  return n;
+}
+
+// The error rows this run wrote (the session kept their keys), one table row each.
+std::vector<TextRow> erreursDuPassage(Session& session) {
+  std::vector<TextRow> rows;
+  auto* cles = session.insertions("IMM_ERREUR");
+  if (cles == nullptr) return rows;
+  Table err(nullptr, "VOVOVA", "IMM_ERREUR", "COMMANDE");
+  for (const auto& cle : *cles) {
+    // A row written by a piece rolled back is not there: it was never an error of the run.
+    if (err.chercher(3, "IDENT", '=', Valeur::chaine(cle)) != 0) continue;
+    rows.push_back({err.valeur("COMPOSANT").toChaine(), err.valeur("CODE").toChaine(),
+                    err.valeur("CMT").toChaine()});
+  }
+  return rows;
+}
+
+int64_t erreursEnTout() {
   Table err(nullptr, "VOVOVA", "IMM_ERREUR", "COMMANDE");
   err.effacerCriteres();
-  if (!after.empty()) err.ajouterCritere("IDENT", '+', Valeur::chaine(after + "\x01"));
   return err.compter();
 }
 
@@ -54,6 +98,18 @@ int importAuto(Session& session, std::ostream& out) {
   fs::path report = QUARVOImporter_auto::cheminRapport(session.societe(), Date::today());
   std::error_code ec;
   auto sizeBefore = fs::exists(report, ec) ? fs::file_size(report, ec) : 0;
+  // The files the settings name, as the automatic import reads them.
+  std::vector<std::string> cherches;
+  bool present = false;
+  Table reglages(nullptr, "VOVOVA", "AFPARA", "IMPORT_AUTO");
+  for (const auto& sorte : import::kSortesImport) {
+    if (reglages.chercher(3, "CODE", '=', Valeur::chaine(sorte.parametre)) != 0) continue;
+    if (reglages.valeur("PARAM1").toChaine() != "O") continue;
+    std::string chemin = reglages.valeur("PARAM2").toChaine();
+    if (chemin.empty()) continue;
+    cherches.push_back(chemin);
+    present = present || fs::is_regular_file(chemin, ec);
+  }
   EvtParamVal none;
   int outcome = session.appelerModule("QUARVO-IMPORTER_AUTO", &none);
   session.executerEnAttente();
@@ -62,6 +118,21 @@ int importAuto(Session& session, std::ostream& out) {
     out << "errors were found but the report " << report.string()
         << " could not be written: they stay in the error table\n";
     return 1;
+  }
+  if (!present) {
+    // Nothing to do is not a fault for an unattended job.
+    if (cherches.empty()) {
+      out << "nothing to import: no kind of piece is switched on with a file in the import "
+             "settings (AFPARA IMPORT_03 to IMPORT_06)\n";
+    } else {
+      out << "nothing to import: none of the files the import settings name exists (looked for:";
+      for (const auto& c : cherches) out << " " << c;
+      out << ")\n";
+    }
+    if (sizeAfter != sizeBefore) {
+      out << "error rows left by earlier imports were written to " << report.string() << "\n";
+    }
+    return 0;
   }
   if (sizeAfter != sizeBefore) {
     out << "errors were found: report written to " << report.string() << "\n";
@@ -82,7 +153,14 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
   if (std::all_of(files.begin(), files.end(), [](const auto& f) { return f.second.empty(); })) {
     throw UsageError("name at least one file (--df, --cf, --bf, --ff) or use --auto");
   }
-  std::string before = dernierNumeroErreur();
+  session.suivreInsertions("IMM_ERREUR");
+  std::array<std::set<std::string>, 4> numeros;
+  std::array<size_t, 4> dejaLa{};
+  for (size_t k = 0; k < files.size(); ++k) {
+    if (files[k].second.empty()) continue;
+    numeros[k] = numerosDuFichier(files[k].second);
+    dejaLa[k] = existantes(kTablesPieces[k], numeros[k]);
+  }
   UiDriver& terminal = session.ui();
   ModeleEcran model(session, &terminal, true);
   if (model.ouvrir("QUARVO-IMPORTER") != ModeleEcran::Ouverture::Ouverte) {
@@ -114,12 +192,35 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
     auto it = model.champsFermes().find(field);
     if (it != model.champsFermes().end() && it->second != "0") ++errors;
   }
-  // The window has shown this run's errors in its error list: they are not printed again.
-  int64_t recorded = erreursApres(before);
-  if (errors == 0 && recorded == 0) {
+  // The window's error list shows every row waiting for the automatic report; this run's own are
+  // said apart, as the pieces it created.
+  std::vector<TextRow> erreurs = erreursDuPassage(session);
+  int64_t anciennes = erreursEnTout() - static_cast<int64_t>(erreurs.size());
+  if (!erreurs.empty() && anciennes == 0) {
+    out << "Errors of this run: " << erreurs.size() << ", the error list above\n";
+  } else if (!erreurs.empty()) {
+    out << "Errors of this run: " << erreurs.size() << "\n";
+    printTable(out, {"Kind", "Piece", "Error"}, erreurs);
+  }
+  if (anciennes > 0) {
+    out << anciennes
+        << " error row(s) of earlier runs still wait in the error list for the next automatic "
+           "import's report\n";
+  }
+  if (!o.checkOnly) {
+    size_t crees = 0;
+    size_t deja = 0;
+    for (size_t k = 0; k < files.size(); ++k) {
+      if (numeros[k].empty()) continue;
+      crees += existantes(kTablesPieces[k], numeros[k]) - dejaLa[k];
+      deja += dejaLa[k];
+    }
+    out << "Pieces created: " << crees << "; already there, left as they were: " << deja << "\n";
+  }
+  if (errors == 0 && erreurs.empty()) {
     out << (o.checkOnly ? "control done without error\n" : "import done without error\n");
   }
-  return errors == 0 && recorded == 0 ? 0 : 1;
+  return errors == 0 && erreurs.empty() ? 0 : 1;
 }
 
 }  // namespace quarvo::app

@@ -35,7 +35,7 @@ TEST(ImportCommandTest, DemoFilesAreControlledThenImportedWithTheirErrorsListed)
   EXPECT_EQ(app::runImport(t.session(), o, out), 1);
   // The window's error list shows the errors, once, as an aligned table; the command adds no
   // second copy of it.
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(out.str(), "Errors of this run: 6, the error list above\n");
   std::string shown = t.ui().transcriptText();
   auto lists = [](const std::string& text) {
     size_t n = 0;
@@ -66,6 +66,27 @@ TEST(ImportCommandTest, DemoFilesAreControlledThenImportedWithTheirErrorsListed)
   t.ui().clear();
   EXPECT_EQ(app::runImport(t.session(), o, imported), 1);
   EXPECT_NE(t.ui().transcriptText().find("0000000007  IMM_PIECE_DF"), std::string::npos);
+  // The control's rows wait for the automatic report: this run's are said apart, with what it
+  // created.
+  EXPECT_EQ(imported.str(),
+            "Errors of this run: 6\n"
+            "Kind          Piece       Error\n"
+            "IMM_PIECE_DF  DF26100002  Code article <NACELLE-XXL> inexistant\n"
+            "IMM_PIECE_CF  CF26100003  Date de pièce supérieure au mois en cours\n"
+            "IMM_PIECE_CF  CF26100003  La date de la pièce (15/01/2027) dépasse la fin de "
+            "l'affaire <AFF001> (31/12/2026) !\n"
+            "IMM_PIECE_BF  BR26100002  Code budget <BU-INCONNU> inexistant\n"
+            "IMM_PIECE_FF  FA26100003  Code fournisseur <INCONNU> inexistant\n"
+            "IMM_PIECE_FF  FA26100003  Taux de TVA <19.6> inexistant\n"
+            "6 error row(s) of earlier runs still wait in the error list for the next automatic "
+            "import's report\n"
+            "Pieces created: 6; already there, left as they were: 0\n");
+  // Again: every sound piece is there already.
+  std::ostringstream encore;
+  app::runImport(t.session(), o, encore);
+  EXPECT_NE(encore.str().find("Pieces created: 0; already there, left as they were: 6\n"),
+            std::string::npos)
+      << encore.str();
   EXPECT_EQ(requete(t, R"(SELECT NUMERO_DOC FROM "GAPEDEV" WHERE IDENT > '0000001000'
                          UNION ALL SELECT NUMERO_DOC FROM "GAPECOM" WHERE IDENT > '0000001000'
                          UNION ALL SELECT NUMERO_DOC FROM "GAPEBL" WHERE IDENT > '0000001000'
@@ -88,6 +109,15 @@ TEST(ImportCommandTest, DemoFilesAreControlledThenImportedWithTheirErrorsListed)
             0u)
       << report.str();
   EXPECT_THROW(app::runImport(t.session(), app::ImportOptions{}, report), app::UsageError);
+
+  // Nothing to import is said as such, with the files looked for, and is no fault.
+  fs::remove(o.ff);
+  std::ostringstream rien;
+  EXPECT_EQ(app::runImport(t.session(), automatique, rien), 0);
+  EXPECT_EQ(rien.str(),
+            "nothing to import: none of the files the import settings name exists "
+            "(looked for: " +
+                o.ff + ")\n");
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ int Table::inserer() {
     changees_.clear();
     // A memory table took the buffer: its row is read where it is from now on.
     partagee_ = store().partagee(current_);
+    if (auto* suivies = session().insertions(name_)) suivies->push_back(valeur("IDENT").toChaine());
   } catch (const ConstraintError&) {
     return 1;
   }
