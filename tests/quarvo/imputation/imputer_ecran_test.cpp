@@ -42,10 +42,10 @@ class ImputerEcranTest : public ::testing::Test {
   }
   std::string jouer(const std::string& line) { return test::jouer(*m_, line); }
   // The proposal: the selection typed in, the pointing confirmed.
-  void proposer() {
-    ASSERT_EQ(jouer("set VTYPE_PIECE C"), "ok");
+  void proposer(const std::string& type = "C", const std::string& affaire = "AFF001") {
+    ASSERT_EQ(jouer("set VTYPE_PIECE " + type), "ok");
     ASSERT_EQ(jouer("set VAFFA_TOUTES U"), "ok");
-    ASSERT_EQ(jouer("set VAFFA_CODE AFF001"), "ok");
+    ASSERT_EQ(jouer("set VAFFA_CODE " + affaire), "ok");
     ASSERT_EQ(jouer("press AVANCER").find("dialog Question"), 5u);
     ASSERT_EQ(jouer("answer Oui"), "ok");
   }
@@ -152,6 +152,31 @@ TEST_F(ImputerEcranTest, AnUnbalancedPieceIsNotLinkedAndAbandonPutsAllocationsBa
   EXPECT_EQ(jouer("answer 1"), "ok");
   EXPECT_EQ(liens("CF26000001"), "");
   EXPECT_NE(liens("CF26000003"), "");
+  EXPECT_TRUE(propre());
+}
+
+TEST_F(ImputerEcranTest, APieceSoundAtThePointingLeftUnbalancedInItsDetailIsNotLinked) {
+  // An order of two lines, both for one budget line: the pointing finds nothing wrong with it.
+  proposer("C", "AFF002");
+  size_t r = rang("CF26000002");
+  ASSERT_NE(r, 0u);
+  auto coche = [this, r] {
+    const auto& ligne = m_->etat().fenetres.back().listes.front().lignes[r - 1];
+    return ligne[4] + " " + ligne[5];
+  };
+  ASSERT_EQ(coche(), "O 0");  // ticked for imputation, no error
+  jouer("select LST " + std::to_string(r));
+  ASSERT_EQ(jouer("press GERER_IMPUTATION"), "ok");
+  // 6 of the 10 tubes allocated, then the second line made current and the piece confirmed.
+  EXPECT_EQ(jouer("cell LSTV 1 LSTV_C5 6"), "ok");
+  EXPECT_EQ(jouer("select LST 2"), "ok");
+  std::string valide = jouer("press VALID");
+  EXPECT_NE(valide.find("[117]"), std::string::npos) << valide;
+  ASSERT_EQ(m_->etat().fenetres.back().ecran, "IMPUTER");
+  EXPECT_EQ(coche(), "N 1");
+  jouer("press VALID");
+  EXPECT_EQ(jouer("answer Oui"), "ok");
+  EXPECT_EQ(liens("CF26000002"), "");
   EXPECT_TRUE(propre());
 }
 
