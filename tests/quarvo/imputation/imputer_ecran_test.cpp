@@ -71,6 +71,21 @@ class ImputerEcranTest : public ::testing::Test {
     }
     return out;
   }
+  // The quantities the allocation table holds for one piece line ("<lines table>|<IDENT>").
+  std::string reparti(const std::string& ligne) {
+    std::string out;
+    host::Table t(nullptr, "VOVOVA", "M_VAPPR", "TEST");
+    t.effacerCriteres();
+    t.ajouterCritere("IDENT", '=', host::Valeur::chaine(ligne));
+    while (t.lire(1) == 0) out += t.valeur("QTE").toChaine() + " ";
+    return out;
+  }
+  // The quantity column of the detail's allocations.
+  std::string affiche() {
+    std::string out;
+    for (const auto& l : m_->etat().fenetres.back().listes.back().lignes) out += l[4] + " ";
+    return out;
+  }
   ::testing::AssertionResult propre() { return test::sansEcart(t_.session()); }
 
   test::TestSession t_{true};
@@ -178,6 +193,31 @@ TEST_F(ImputerEcranTest, APieceSoundAtThePointingLeftUnbalancedInItsDetailIsNotL
   EXPECT_EQ(jouer("answer Oui"), "ok");
   EXPECT_EQ(liens("CF26000002"), "");
   EXPECT_TRUE(propre());
+}
+
+TEST_F(ImputerEcranTest, AnAllocationAgainstItsLinesSignIsRefusedAndUndone) {
+  proposer("F");
+  auto ouvrirDetail = [this](const std::string& piece) {
+    size_t r = rang(piece);
+    ASSERT_NE(r, 0u) << piece;
+    jouer("select LST " + std::to_string(r));
+    ASSERT_EQ(jouer("press GERER_IMPUTATION"), "ok");
+  };
+  // The credit note's line takes back one switchboard: -1, all of it on the first line.
+  ouvrirDetail("AV26000001");
+  ASSERT_EQ(affiche(), "-1 0 0 ");
+  EXPECT_EQ(jouer("cell LSTV 1 LSTV_C5 1"),
+            "refused on LSTV_C5: Une répartition doit être du signe de la quantité de la ligne "
+            "(-1). | Une répartition doit être du signe de la quantité de la ligne (-1).");
+  EXPECT_EQ(affiche(), "-1 0 0 ");
+  EXPECT_EQ(reparti("GAPLFAC|0000000613"), "-1 0 0 ");
+  EXPECT_EQ(jouer("close"), "ok");
+  // An invoice's line takes nothing back.
+  ouvrirDetail("FF26000001");
+  ASSERT_EQ(affiche(), "4 0 0 ");
+  EXPECT_EQ(jouer("cell LSTV 2 LSTV_C5 -1").rfind("refused on LSTV_C5: Une répartition", 0), 0u);
+  EXPECT_EQ(affiche(), "4 0 0 ");
+  EXPECT_EQ(reparti("GAPLFAC|0000000611"), "4 0 0 ");
 }
 
 TEST_F(ImputerEcranTest, ChoicesNotImputedAreChangesTheEndOfTheSessionDropsAndNames) {
