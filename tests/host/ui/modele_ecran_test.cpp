@@ -30,6 +30,7 @@ class Essai : public Fenetre_simple {
         vtexte_(chaine("VTEXTE")),
         vchoix_(chaine("VCHOIX", "", "A")),
         vp2_(chaine("VP2")),
+        vcache_(chaine("VCACHE")),
         vjournal_(chaine("VJOURNAL")) {
     nomEcran("ESSAI");
     addBranch("VTEXTE", [this](Evt* e) {
@@ -78,6 +79,9 @@ class Essai : public Fenetre_simple {
       if (vchoix_.text() == "A") rejeter(e);
     });
     addBranch("P2_ENTREE", [this](Evt*) { journal("entrée P2"); });
+    addBranch("CACHE", [this](Evt*) { journal("CACHE"); });
+    addBranch("VCACHE", [this](Evt*) { journal("VCACHE=" + vcache_.text()); });
+    addBranch("MASQUER", [this](Evt*) { cacher("C1"); });
     addBranch("C1", [this](Evt*) {
       const auto& l = ecran().liste("LST");
       journal("C1 ligne " + std::to_string(l.courante) + "=" + l.lignes[l.courante - 1][0]);
@@ -100,6 +104,7 @@ class Essai : public Fenetre_simple {
   Field& vtexte_;
   Field& vchoix_;
   Field& vp2_;
+  Field& vcache_;
   Field& vjournal_;
   bool active_ = false;
 };
@@ -130,11 +135,13 @@ constexpr const char* kEcranEssai = R"({
     {"name": "VCHOIX", "label": "Choix", "kind": "choice",
      "values": [{"value": "A", "label": "Premier"}, {"value": "B", "label": "Second"}]},
     {"name": "VP2", "label": "Sur P2", "tab": "P2"},
+    {"name": "VCACHE", "label": "Caché", "visible": false},
     {"name": "VJOURNAL", "editable": false}
   ],
   "buttons": [{"name": "OK", "label": "OK"}, {"name": "INACTIF", "enabled": false},
               {"name": "ENFANT"}, {"name": "LANCER"}, {"name": "ECRIRE"}, {"name": "FICHIER"},
-              {"name": "CHOIX"}, {"name": "MAL"}],
+              {"name": "CHOIX"}, {"name": "MAL"}, {"name": "CACHE", "visible": false},
+              {"name": "MASQUER"}],
   "lists": [{"name": "LST", "columns": [{"name": "C1", "header": "Un", "editable": true},
                                        {"name": "C2", "header": "Deux", "kind": "amount",
                                         "editable": true}]}]
@@ -199,6 +206,19 @@ TEST_F(ModeleEcranTest, TypedValuesAreConvertedCheckedAndRefusedWithoutChange) {
   // The next accepted action clears the refusal.
   EXPECT_EQ(jouer("set VNOMBRE 8"), "ok");
   EXPECT_FALSE(modele_->etat().refus);
+}
+
+TEST_F(ModeleEcranTest, HiddenControlsTakeNoActionThoughEnabled) {
+  // Out of a person's sight, so out of a script's reach: nothing runs, nothing changes.
+  EXPECT_EQ(jouer("press CACHE"), "refused on CACHE: CACHE est caché.");
+  EXPECT_EQ(jouer("set VCACHE x"), "refused on VCACHE: VCACHE est caché.");
+  EXPECT_EQ(champ("VCACHE"), "");
+  // A column the window hides.
+  EXPECT_EQ(jouer("new LST"), "ok");
+  EXPECT_EQ(jouer("press MASQUER"), "ok");
+  EXPECT_EQ(jouer("cell LST 1 C1 x"), "refused on C1: La colonne C1 ne se saisit pas.");
+  EXPECT_EQ(modele_->etat().fenetres.back().listes.front().lignes[0][0], "");
+  EXPECT_EQ(champ("VJOURNAL"), "");  // no handler ran
 }
 
 TEST_F(ModeleEcranTest, TabsAndListsRunTheirLabels) {

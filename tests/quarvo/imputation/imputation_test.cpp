@@ -193,6 +193,18 @@ TEST_F(ImputationTest, AutomaticImputationTwiceLinksOnce) {
   EXPECT_EQ(links(), "");
 }
 
+TEST_F(ImputationTest, AnOrderOfTheCurrentMonthsLastDayIsLinkedTheNextDaysIsNot) {
+  // The company is in December 2026: an order of the 31st belongs to the month the automatic
+  // imputation works on, one of 1 January to the next.
+  t_.sql("UPDATE \"GAPECOM\" SET \"DATE_CREATION\" = '2026-12-31' WHERE \"IDENT\" = '0000000403'");
+  t_.sql("UPDATE \"GAPECOM\" SET \"DATE_CREATION\" = '2027-01-01' WHERE \"IDENT\" = '0000000402'");
+  ASSERT_EQ(t_.session().appelerModule("QUARVO-IMPUTER_AUTO", nullptr), 0);
+  t_.session().executerEnAttente();
+  std::string linked = links();
+  EXPECT_NE(linked.find("0000000213 CF26000003 80 3600.00\n"), std::string::npos) << linked;
+  EXPECT_EQ(linked.find("CF26000002"), std::string::npos) << linked;
+}
+
 }  // namespace
 }  // namespace quarvo
 

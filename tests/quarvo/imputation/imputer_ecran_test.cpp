@@ -42,10 +42,10 @@ class ImputerEcranTest : public ::testing::Test {
   }
   std::string jouer(const std::string& line) { return test::jouer(*m_, line); }
   // The proposal: the selection typed in, the pointing confirmed.
-  void proposer() {
-    ASSERT_EQ(jouer("set VTYPE_PIECE C"), "ok");
+  void proposer(const std::string& type = "C", const std::string& affaire = "AFF001") {
+    ASSERT_EQ(jouer("set VTYPE_PIECE " + type), "ok");
     ASSERT_EQ(jouer("set VAFFA_TOUTES U"), "ok");
-    ASSERT_EQ(jouer("set VAFFA_CODE AFF001"), "ok");
+    ASSERT_EQ(jouer("set VAFFA_CODE " + affaire), "ok");
     ASSERT_EQ(jouer("press AVANCER").find("dialog Question"), 5u);
     ASSERT_EQ(jouer("answer Oui"), "ok");
   }
@@ -69,6 +69,21 @@ class ImputerEcranTest : public ::testing::Test {
       out += t.valeur("AFLBUD_IDENT").toChaine() + " " + t.valeur("QTE").toChaine() + " " +
              t.valeur("HT").toChaine() + "\n";
     }
+    return out;
+  }
+  // The quantities the allocation table holds for one piece line ("<lines table>|<IDENT>").
+  std::string reparti(const std::string& ligne) {
+    std::string out;
+    host::Table t(nullptr, "VOVOVA", "M_VAPPR", "TEST");
+    t.effacerCriteres();
+    t.ajouterCritere("IDENT", '=', host::Valeur::chaine(ligne));
+    while (t.lire(1) == 0) out += t.valeur("QTE").toChaine() + " ";
+    return out;
+  }
+  // The quantity column of the detail's allocations.
+  std::string affiche() {
+    std::string out;
+    for (const auto& l : m_->etat().fenetres.back().listes.back().lignes) out += l[4] + " ";
     return out;
   }
   ::testing::AssertionResult propre() { return test::sansEcart(t_.session()); }
@@ -153,6 +168,56 @@ TEST_F(ImputerEcranTest, AnUnbalancedPieceIsNotLinkedAndAbandonPutsAllocationsBa
   EXPECT_EQ(liens("CF26000001"), "");
   EXPECT_NE(liens("CF26000003"), "");
   EXPECT_TRUE(propre());
+}
+
+TEST_F(ImputerEcranTest, APieceSoundAtThePointingLeftUnbalancedInItsDetailIsNotLinked) {
+  // An order of two lines, both for one budget line: the pointing finds nothing wrong with it.
+  proposer("C", "AFF002");
+  size_t r = rang("CF26000002");
+  ASSERT_NE(r, 0u);
+  auto coche = [this, r] {
+    const auto& ligne = m_->etat().fenetres.back().listes.front().lignes[r - 1];
+    return ligne[4] + " " + ligne[5];
+  };
+  ASSERT_EQ(coche(), "O 0");  // ticked for imputation, no error
+  jouer("select LST " + std::to_string(r));
+  ASSERT_EQ(jouer("press GERER_IMPUTATION"), "ok");
+  // 6 of the 10 tubes allocated, then the second line made current and the piece confirmed.
+  EXPECT_EQ(jouer("cell LSTV 1 LSTV_C5 6"), "ok");
+  EXPECT_EQ(jouer("select LST 2"), "ok");
+  std::string valide = jouer("press VALID");
+  EXPECT_NE(valide.find("[117]"), std::string::npos) << valide;
+  ASSERT_EQ(m_->etat().fenetres.back().ecran, "IMPUTER");
+  EXPECT_EQ(coche(), "N 1");
+  jouer("press VALID");
+  EXPECT_EQ(jouer("answer Oui"), "ok");
+  EXPECT_EQ(liens("CF26000002"), "");
+  EXPECT_TRUE(propre());
+}
+
+TEST_F(ImputerEcranTest, AnAllocationAgainstItsLinesSignIsRefusedAndUndone) {
+  proposer("F");
+  auto ouvrirDetail = [this](const std::string& piece) {
+    size_t r = rang(piece);
+    ASSERT_NE(r, 0u) << piece;
+    jouer("select LST " + std::to_string(r));
+    ASSERT_EQ(jouer("press GERER_IMPUTATION"), "ok");
+  };
+  // The credit note's line takes back one switchboard: -1, all of it on the first line.
+  ouvrirDetail("AV26000001");
+  ASSERT_EQ(affiche(), "-1 0 0 ");
+  EXPECT_EQ(jouer("cell LSTV 1 LSTV_C5 1"),
+            "refused on LSTV_C5: Une répartition doit être du signe de la quantité de la ligne "
+            "(-1). | Une répartition doit être du signe de la quantité de la ligne (-1).");
+  EXPECT_EQ(affiche(), "-1 0 0 ");
+  EXPECT_EQ(reparti("GAPLFAC|0000000613"), "-1 0 0 ");
+  EXPECT_EQ(jouer("close"), "ok");
+  // An invoice's line takes nothing back.
+  ouvrirDetail("FF26000001");
+  ASSERT_EQ(affiche(), "4 0 0 ");
+  EXPECT_EQ(jouer("cell LSTV 2 LSTV_C5 -1").rfind("refused on LSTV_C5: Une répartition", 0), 0u);
+  EXPECT_EQ(affiche(), "4 0 0 ");
+  EXPECT_EQ(reparti("GAPLFAC|0000000611"), "4 0 0 ");
 }
 
 TEST_F(ImputerEcranTest, ChoicesNotImputedAreChangesTheEndOfTheSessionDropsAndNames) {

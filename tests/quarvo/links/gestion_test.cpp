@@ -154,6 +154,25 @@ TEST_F(GestionTest, QuestionNinetySevenLinksPartAllOrNothing) {
   EXPECT_TRUE(propre());
 }
 
+TEST_F(GestionTest, AnInvoiceWithinTheBudgetedQuantityAsksNothingBesideTheOrdersLinked) {
+  // 100 hours budgeted, the order's 80 linked: the invoice's 40 are weighed against the
+  // invoices linked, none yet, not against the orders.
+  t_.sql(R"(UPDATE "AFLBUD" SET "QBUD" = 100 WHERE "IDENT" = '0000000213')");
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 CF26000003"), "ok");
+  ASSERT_EQ(jouer("press B_VALID_DOC"), "ok");
+  ASSERT_EQ(jouer("tab P3"), "ok");
+  EXPECT_EQ(jouer("new LST"), "ok");
+  ASSERT_EQ(jouer("cell LST 1 LST_C1 FF26000002"), "ok");
+  EXPECT_EQ(lignes(), "FF26000002 40 1764.00\n");
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_EQ(enBase(),
+            "CF26000003 80 3600.00\nFF26000002 40 1764.00\n"
+            "engagé 3600.00, réalisé 1764.00;1764.00;1764.00");
+  EXPECT_TRUE(propre());
+}
+
 TEST_F(GestionTest, DeletingThenAbandoningChangesNothing) {
   ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
   jouer("new LST");
