@@ -30,7 +30,8 @@ class Essai : public Fenetre_simple {
         vtexte_(chaine("VTEXTE")),
         vchoix_(chaine("VCHOIX", "", "A")),
         vp2_(chaine("VP2")),
-        vjournal_(chaine("VJOURNAL")) {
+        vjournal_(chaine("VJOURNAL")),
+        vnote_(chaine("VNOTE")) {
     nomEcran("ESSAI");
     addBranch("VTEXTE", [this](Evt* e) {
       if (vtexte_.text() == "non") {
@@ -74,6 +75,7 @@ class Essai : public Fenetre_simple {
       journal("choix=" + (item ? std::to_string(*item) : std::string("aucun")));
     });
     addBranch("MAL", [this](Evt*) { interdire("VINCONNU"); });
+    addBranch("NOTE", [this](Evt*) { vnote_.set((session().dataDir() / "note.txt").string()); });
     addBranch("P2", [this](Evt* e) {
       if (vchoix_.text() == "A") rejeter(e);
     });
@@ -101,6 +103,7 @@ class Essai : public Fenetre_simple {
   Field& vchoix_;
   Field& vp2_;
   Field& vjournal_;
+  Field& vnote_;
   bool active_ = false;
 };
 
@@ -130,11 +133,12 @@ constexpr const char* kEcranEssai = R"({
     {"name": "VCHOIX", "label": "Choix", "kind": "choice",
      "values": [{"value": "A", "label": "Premier"}, {"value": "B", "label": "Second"}]},
     {"name": "VP2", "label": "Sur P2", "tab": "P2"},
-    {"name": "VJOURNAL", "editable": false}
+    {"name": "VJOURNAL", "editable": false},
+    {"name": "VNOTE", "label": "Note", "kind": "textfile"}
   ],
   "buttons": [{"name": "OK", "label": "OK"}, {"name": "INACTIF", "enabled": false},
               {"name": "ENFANT"}, {"name": "LANCER"}, {"name": "ECRIRE"}, {"name": "FICHIER"},
-              {"name": "CHOIX"}, {"name": "MAL"}],
+              {"name": "CHOIX"}, {"name": "MAL"}, {"name": "NOTE"}],
   "lists": [{"name": "LST", "columns": [{"name": "C1", "header": "Un", "editable": true},
                                        {"name": "C2", "header": "Deux", "kind": "amount",
                                         "editable": true}]}]
@@ -199,6 +203,21 @@ TEST_F(ModeleEcranTest, TypedValuesAreConvertedCheckedAndRefusedWithoutChange) {
   // The next accepted action clears the refusal.
   EXPECT_EQ(jouer("set VNOMBRE 8"), "ok");
   EXPECT_FALSE(modele_->etat().refus);
+}
+
+TEST_F(ModeleEcranTest, ATextFileFieldShowsTheTextOfItsFileNeverThePath) {
+  std::ofstream(dir_ / "note.txt") << "Première ligne\nSeconde ligne\n";
+  EXPECT_EQ(champ("VNOTE"), "");  // no file named yet
+  EXPECT_EQ(jouer("press NOTE"), "ok");
+  EXPECT_EQ(champ("VNOTE"), "Première ligne\nSeconde ligne");
+  EXPECT_NE(enTexte(modele_->etat()).find("  VNOTE (Note) = Première ligne\\nSeconde ligne\n"),
+            std::string::npos);
+  EXPECT_EQ(jouer("set VNOTE autre.txt"), "refused on VNOTE: VNOTE ne se saisit pas.");
+  // A file that cannot be read shows no text, and not its path instead.
+  fs::remove(dir_ / "note.txt");
+  EXPECT_EQ(jouer("press NOTE"), "ok");
+  EXPECT_EQ(champ("VNOTE"), "");
+  EXPECT_EQ(enJson(modele_->etat()).find("note.txt"), std::string::npos);
 }
 
 TEST_F(ModeleEcranTest, TabsAndListsRunTheirLabels) {
