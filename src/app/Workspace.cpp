@@ -11,13 +11,35 @@ namespace quarvo::app {
 
 using namespace host;
 
+namespace {
+
+bool holdsSchema(const std::filesystem::path& dir) {
+  std::error_code ec;  // a folder that cannot be read holds nothing the program can use
+  return !dir.empty() && std::filesystem::is_regular_file(dir / "schema.sql", ec);
+}
+
+}  // namespace
+
+std::filesystem::path resolveDataDir(const DataDirPlaces& places) {
+  if (!places.override.empty()) return places.override;
+  std::filesystem::path installed;
+  if (!places.executable.empty()) {
+    installed = (places.executable.parent_path() / places.installed).lexically_normal();
+    if (holdsSchema(installed)) return installed;
+  }
+  if (holdsSchema(places.built)) return places.built;
+  if (!installed.empty()) return installed;
+  return places.built.empty() ? std::filesystem::path("db") : places.built;
+}
+
 std::filesystem::path dataDir() {
-  if (const char* env = std::getenv("QUARVO_DATA_DIR"); env && *env) return env;
-#ifdef QUARVO_DATA_DIR
-  return QUARVO_DATA_DIR;
-#else
-  return "db";
-#endif
+  DataDirPlaces places;
+  if (const char* env = std::getenv("QUARVO_DATA_DIR")) places.override = env;
+  std::error_code ec;
+  places.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  places.installed = QUARVO_INSTALLED_DATA_DIR;
+  places.built = QUARVO_BUILT_DATA_DIR;
+  return resolveDataDir(places);
 }
 
 std::string readFile(const std::filesystem::path& file) {

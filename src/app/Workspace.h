@@ -21,7 +21,22 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The folder of the schema, catalogues and demo files.
+// Where the program may find its data folder (schema, catalogues, screen descriptions,
+// explanation texts, demo files), in the order they are tried.
+struct DataDirPlaces {
+  std::string override;              // QUARVO_DATA_DIR: taken as it is when not empty
+  std::filesystem::path executable;  // the running program; empty when it cannot be known
+  std::filesystem::path installed;   // the data folder relative to the program's own folder
+  std::filesystem::path built;       // the source folder's db/ the program was built from
+};
+
+// The data folder: the override when there is one; else the installed folder beside the
+// program when it holds a schema; else the source folder's when it does (a program run where
+// it was built); else the installed folder, so that a missing file is named where an installed
+// program looks for it. A folder that cannot be read counts as one without a schema.
+std::filesystem::path resolveDataDir(const DataDirPlaces& places);
+// The data folder of this program: resolveDataDir with the environment, /proc/self/exe and the
+// places set when it was built.
 std::filesystem::path dataDir();
 
 class Workspace {

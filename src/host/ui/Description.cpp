@@ -21,7 +21,7 @@ const std::map<std::string, GenreChamp>& genres() {
       {"text", GenreChamp::Texte},    {"integer", GenreChamp::Entier},
       {"number", GenreChamp::Nombre}, {"amount", GenreChamp::Montant},
       {"date", GenreChamp::Date},     {"check", GenreChamp::Case},
-      {"choice", GenreChamp::Choix}};
+      {"choice", GenreChamp::Choix},  {"textfile", GenreChamp::TexteFichier}};
   return table;
 }
 
@@ -78,7 +78,7 @@ DescChamp lireChamp(const json& j, const std::string& source, size_t index) {
   c.genre = o.genre();
   c.onglet = o.texte("tab");
   c.groupe = o.texte("group");
-  c.editable = o.booleen("editable", true);
+  c.editable = o.booleen("editable", c.genre != GenreChamp::TexteFichier);
   c.visible = o.booleen("visible", true);
   c.actif = o.booleen("enabled", true);
   if (const json* values = o.tableau("values")) {
@@ -90,6 +90,9 @@ DescChamp lireChamp(const json& j, const std::string& source, size_t index) {
   if (c.genre == GenreChamp::Case && c.valeurs.empty()) c.valeurs = {{"0", ""}, {"1", ""}};
   if (c.genre == GenreChamp::Case && c.valeurs.size() != 2) {
     throw UException(o.where() + " (" + c.nom + "): a box takes exactly two values");
+  }
+  if (c.genre == GenreChamp::TexteFichier && c.editable) {
+    throw UException(o.where() + " (" + c.nom + "): a text file is shown, not typed into");
   }
   if (c.genre == GenreChamp::Choix && c.valeurs.empty()) {
     throw UException(o.where() + " (" + c.nom + "): a choice lists its values");
@@ -169,8 +172,12 @@ DescriptionEcran DescriptionEcran::lire(const std::string& text, const std::stri
         for (size_t k = 0; k < columns->size(); ++k) {
           Objet c((*columns)[k], l.where() + " column " + std::to_string(k + 1),
                   {"name", "header", "column", "editable", "kind"});
+          GenreChamp genre = c.genre();
+          if (genre == GenreChamp::TexteFichier) {
+            throw UException(c.where() + ": a list's cell cannot show a text file");
+          }
           liste.colonnes.push_back({c.texte("name", true), c.texte("header"), c.texte("column"),
-                                    c.booleen("editable", false), c.genre()});
+                                    c.booleen("editable", false), genre});
         }
       }
       d.listes.push_back(std::move(liste));

@@ -14,7 +14,9 @@
 
 namespace quarvo::host {
 
-enum class GenreChamp { Texte, Entier, Nombre, Montant, Date, Case, Choix };
+// A field's kind ("kind" in the file). A text file (`textfile`) shows the text of the file
+// whose path the field holds, as it is, never the path; nobody types into it.
+enum class GenreChamp { Texte, Entier, Nombre, Montant, Date, Case, Choix, TexteFichier };
 
 struct ValeurPermise {
   std::string valeur;

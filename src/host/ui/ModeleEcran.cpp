@@ -1,6 +1,8 @@
 #include "host/ui/ModeleEcran.h"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "host/UException.h"
@@ -30,6 +32,18 @@ const char* attendu(Kind kind) {
       break;
   }
   return "un texte";
+}
+
+// What a text-file field shows: the text of the file it names, without its last line break.
+// A file that cannot be read shows no text, as an empty one would.
+std::string texteDuFichier(const std::string& chemin) {
+  if (chemin.empty()) return {};
+  std::ifstream in(chemin, std::ios::binary);
+  std::ostringstream texte;
+  if (in) texte << in.rdbuf();
+  std::string out = texte.str();
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
 }
 
 Kind kindDe(GenreChamp genre) {
@@ -478,6 +492,7 @@ EtatEcrans ModeleEcran::photographier() {
       EtatControle ec = controle(c.nom, c.libelle);
       if (const Field* field = w->champ(c.nom)) ec.valeur = field->text();
       for (const auto& v : c.valeurs) ec.choix.push_back({v.valeur, v.libelle});
+      if (c.genre == GenreChamp::TexteFichier) ec.valeur = texteDuFichier(ec.valeur);
       f.champs.push_back(std::move(ec));
     }
     for (const auto& b : d.boutons) f.boutons.push_back(controle(b.nom, b.libelle));

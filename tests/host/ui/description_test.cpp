@@ -65,6 +65,13 @@ TEST_F(DescriptionTest, FaultsNameTheFileAndWhat) {
   EXPECT_EQ(faute("DOUBLE"), "DOUBLE.json: \"V\" is declared twice");
   ecrire("GENRE", R"({"screen": "GENRE", "fields": [{"name": "V", "kind": "colour"}]})");
   EXPECT_EQ(faute("GENRE"), "GENRE.json: field 1: unknown kind \"colour\"");
+  ecrire("SAISIE", R"({"screen": "SAISIE",
+    "fields": [{"name": "V", "kind": "textfile", "editable": true}]})");
+  EXPECT_EQ(faute("SAISIE"), "SAISIE.json: field 1 (V): a text file is shown, not typed into");
+  ecrire("CELLULE", R"({"screen": "CELLULE",
+    "lists": [{"name": "L", "columns": [{"name": "C", "kind": "textfile"}]}]})");
+  EXPECT_EQ(faute("CELLULE"),
+            "CELLULE.json: list 1 column 1: a list's cell cannot show a text file");
   ecrire("ONGLET", R"({"screen": "ONGLET", "tab_control": "T", "tabs": [{"name": "P1"}],
     "fields": [{"name": "V", "tab": "P2"}]})");
   EXPECT_EQ(faute("ONGLET"), "ONGLET.json: field V is on tab P2, not declared");

@@ -31,7 +31,8 @@ class Essai : public Fenetre_simple {
         vchoix_(chaine("VCHOIX", "", "A")),
         vp2_(chaine("VP2")),
         vcache_(chaine("VCACHE")),
-        vjournal_(chaine("VJOURNAL")) {
+        vjournal_(chaine("VJOURNAL")),
+        vnote_(chaine("VNOTE")) {
     nomEcran("ESSAI");
     addBranch("VTEXTE", [this](Evt* e) {
       if (vtexte_.text() == "non") {
@@ -75,6 +76,7 @@ class Essai : public Fenetre_simple {
       journal("choix=" + (item ? std::to_string(*item) : std::string("aucun")));
     });
     addBranch("MAL", [this](Evt*) { interdire("VINCONNU"); });
+    addBranch("NOTE", [this](Evt*) { vnote_.set((session().dataDir() / "note.txt").string()); });
     addBranch("P2", [this](Evt* e) {
       if (vchoix_.text() == "A") rejeter(e);
     });
@@ -106,6 +108,7 @@ class Essai : public Fenetre_simple {
   Field& vp2_;
   Field& vcache_;
   Field& vjournal_;
+  Field& vnote_;
   bool active_ = false;
 };
 
@@ -136,12 +139,13 @@ constexpr const char* kEcranEssai = R"({
      "values": [{"value": "A", "label": "Premier"}, {"value": "B", "label": "Second"}]},
     {"name": "VP2", "label": "Sur P2", "tab": "P2"},
     {"name": "VCACHE", "label": "Caché", "visible": false},
-    {"name": "VJOURNAL", "editable": false}
+    {"name": "VJOURNAL", "editable": false},
+    {"name": "VNOTE", "label": "Note", "kind": "textfile"}
   ],
   "buttons": [{"name": "OK", "label": "OK"}, {"name": "INACTIF", "enabled": false},
               {"name": "ENFANT"}, {"name": "LANCER"}, {"name": "ECRIRE"}, {"name": "FICHIER"},
               {"name": "CHOIX"}, {"name": "MAL"}, {"name": "CACHE", "visible": false},
-              {"name": "MASQUER"}],
+              {"name": "MASQUER"}, {"name": "NOTE"}],
   "lists": [{"name": "LST", "columns": [{"name": "C1", "header": "Un", "editable": true},
                                        {"name": "C2", "header": "Deux", "kind": "amount",
                                         "editable": true}]}]
@@ -219,6 +223,21 @@ TEST_F(ModeleEcranTest, HiddenControlsTakeNoActionThoughEnabled) {
   EXPECT_EQ(jouer("cell LST 1 C1 x"), "refused on C1: La colonne C1 ne se saisit pas.");
   EXPECT_EQ(modele_->etat().fenetres.back().listes.front().lignes[0][0], "");
   EXPECT_EQ(champ("VJOURNAL"), "");  // no handler ran
+}
+
+TEST_F(ModeleEcranTest, ATextFileFieldShowsTheTextOfItsFileNeverThePath) {
+  std::ofstream(dir_ / "note.txt") << "Première ligne\nSeconde ligne\n";
+  EXPECT_EQ(champ("VNOTE"), "");  // no file named yet
+  EXPECT_EQ(jouer("press NOTE"), "ok");
+  EXPECT_EQ(champ("VNOTE"), "Première ligne\nSeconde ligne");
+  EXPECT_NE(enTexte(modele_->etat()).find("  VNOTE (Note) = Première ligne\\nSeconde ligne\n"),
+            std::string::npos);
+  EXPECT_EQ(jouer("set VNOTE autre.txt"), "refused on VNOTE: VNOTE ne se saisit pas.");
+  // A file that cannot be read shows no text, and not its path instead.
+  fs::remove(dir_ / "note.txt");
+  EXPECT_EQ(jouer("press NOTE"), "ok");
+  EXPECT_EQ(champ("VNOTE"), "");
+  EXPECT_EQ(enJson(modele_->etat()).find("note.txt"), std::string::npos);
 }
 
 TEST_F(ModeleEcranTest, TabsAndListsRunTheirLabels) {

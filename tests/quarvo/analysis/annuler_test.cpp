@@ -79,7 +79,7 @@ TEST_F(AnnulerTest, TheSecondTabIsReachedOnlyByAConfirmedAdvance) {
   EXPECT_EQ(onglet(), "P1");
   EXPECT_EQ(champ("VDATEMIN"), "");
   EXPECT_EQ(champ("VDATEMAX"), "31/12/2026");  // the company's current month
-  EXPECT_NE(champ("VEXPLICATIONS").find("DOVERUVA/FICSTAND/MEMO2.TXT"), std::string::npos);
+  EXPECT_EQ(champ("VEXPLICATIONS").rfind("Annulation des imputations\n\n1. Sélection : ", 0), 0u);
   EXPECT_FALSE(actif("RECULER") || actif("VALID") || actif("TERMINE"));
   EXPECT_EQ(jouer("tab P2"), "refused on ONGLET: ONGLET est inactif.");
   EXPECT_EQ(jouer("press BORNE7"), "ok");  // the fiscal year

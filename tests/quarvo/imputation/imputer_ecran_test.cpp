@@ -92,6 +92,17 @@ class ImputerEcranTest : public ::testing::Test {
   std::unique_ptr<ModeleEcran> m_;
 };
 
+TEST_F(ImputerEcranTest, TheExplanationShownIsTheTextForTheCompanysOption) {
+  // The demo company links pieces not yet validated ("OPTION8").
+  EXPECT_EQ(test::champ(*m_, "VEXPLICATIONS")
+                .rfind("Imputation des pièces d'achat (pièces non validées acceptées)\n\n", 0),
+            0u);
+  EXPECT_EQ(jouer("close"), "ok");
+  t_.sql("UPDATE \"AFSOCI\" SET \"OPTION8\" = 'N'");
+  ASSERT_EQ(m_->ouvrir("QUARVO-IMPUTER"), ModeleEcran::Ouverture::Ouverte);
+  EXPECT_EQ(test::champ(*m_, "VEXPLICATIONS").rfind("Imputation des pièces d'achat\n\n1. ", 0), 0u);
+}
+
 TEST_F(ImputerEcranTest, APieceSplitOverThreeBudgetLinesIsLinkedAsSplit) {
   // The tabs move only with the buttons: the pointing is never skipped.
   EXPECT_EQ(jouer("tab P3"), "refused on ONGLET: ONGLET est inactif.");
