@@ -13,6 +13,7 @@
 #include "host/automate/Automate.h"
 #include "host/table/Database.h"
 #include "host/table/Table.h"
+#include "quarvo/frame/PieceKinds.h"
 
 namespace quarvo::app {
 
@@ -118,7 +119,8 @@ void printProposal(std::ostream& out) {
   Table pieces(nullptr, "VOVOVA", "M_EAPPR", "PROPOSITION");
   Table lines(nullptr, "VOVOVA", "M_LAPPR", "PROPOSITION");
   Table allocations(nullptr, "VOVOVA", "M_VAPPR", "PROPOSITION");
-  pieces.ouvrir();
+  // In the order the selection screen lists them: orders, receipts, invoices.
+  if (!pieces.ouvrirTrie({frame::kRangPiece})) pieces.ouvrir();
   while (pieces.lire(1) == 0) {
     out << pieces.valeur("COMPOSANT").toChaine() << " " << pieces.valeur("PIECE").toChaine() << " ("
         << pieces.valeur("COMPOSANT_IDENT").toChaine() << ")  HT " << pieces.valeur("HT").toChaine()

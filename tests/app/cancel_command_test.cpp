@@ -77,8 +77,8 @@ TEST_F(CancelCommandTest, ADryRunListsAndChangesNothing) {
   EXPECT_EQ(out.str(),
             "3 linked piece(s) in the selection:\n"
             "Kind  Piece       Date        Amount\n"
-            "BF    BR26000002  25/04/2026  950.00\n"
             "CF    CF26000002  10/04/2026  1260.00\n"
+            "BF    BR26000002  25/04/2026  950.00\n"
             "FF    FF26000003  30/04/2026  950.00\n"
             "Kept: BR26000002\n"
             "Dry run: 2 piece(s) would be cancelled; nothing was changed.\n");

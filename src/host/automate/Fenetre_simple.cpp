@@ -36,9 +36,11 @@ bool Fenetre_simple::saisirChamp(Field& field, const Valeur& value,
   return true;
 }
 
-void Fenetre_simple::listeSur(const std::string& list, Table& cursor) {
+void Fenetre_simple::listeSur(const std::string& list, Table& cursor,
+                              std::vector<std::string> tri) {
   ecran().liste(list);  // a list of the screen
   listesTables_[list].curseur = &cursor;
+  listesTables_[list].tri = std::move(tri);
 }
 
 size_t Fenetre_simple::afficherListe(const std::string& list) {
@@ -53,7 +55,7 @@ size_t Fenetre_simple::afficherListe(const std::string& list) {
   it->second.lignes.clear();
   l.lignes.clear();
   l.courante = 0;
-  t.ouvrir();
+  if (!t.ouvrirTrie(it->second.tri)) t.ouvrir();
   while (t.lire(1) == 0) {
     it->second.lignes.push_back(t.courantId());
     std::vector<std::string> cells;

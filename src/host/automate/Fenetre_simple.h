@@ -61,8 +61,10 @@ class Fenetre_simple : public Automate {
   // window then closes as it closes with nothing to save.
   virtual void fermerSansEnregistrer();
 
-  // A list shown from a table. REQUIRES: `cursor` outlives the window's use of the list.
-  void listeSur(const std::string& list, Table& cursor);
+  // A list shown from a table, in the order of the columns `tri` (then the table's key order; the
+  // key order alone when `tri` is empty or the table cannot order on them). REQUIRES: `cursor`
+  // outlives the window's use of the list.
+  void listeSur(const std::string& list, Table& cursor, std::vector<std::string> tri = {});
   // Redraws a list from its table's selection; the current row stays on the same table row when
   // it is still shown. Returns the number of rows.
   size_t afficherListe(const std::string& list);
@@ -75,6 +77,7 @@ class Fenetre_simple : public Automate {
  private:
   struct ListeTable {
     Table* curseur = nullptr;
+    std::vector<std::string> tri;
     std::vector<RowId> lignes;
   };
   std::map<std::string, ListeTable> listesTables_;

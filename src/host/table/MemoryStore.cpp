@@ -107,6 +107,24 @@ std::vector<RowId> MemoryStore::select(const std::vector<Criterion>& criteria) {
   return ids;
 }
 
+std::optional<std::vector<RowId>> MemoryStore::selectTriee(const std::vector<Criterion>& criteria,
+                                                           const std::vector<std::string>& tri) {
+  std::vector<RowId> ids = select(criteria);
+  std::vector<std::optional<size_t>> colonnes;
+  for (const auto& c : tri) colonnes.push_back(schema_.index(c));
+  std::stable_sort(ids.begin(), ids.end(), [&](RowId a, RowId b) {
+    const Row& ra = *rows_.at(a);
+    const Row& rb = *rows_.at(b);
+    for (const auto& k : colonnes) {
+      if (!k) continue;
+      int c = Valeur::compare(cell(ra, *k), cell(rb, *k));
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+  return ids;
+}
+
 bool MemoryStore::fetch(RowId id, Row& out) {
   auto it = rows_.find(id);
   if (it == rows_.end()) return false;

@@ -27,6 +27,10 @@ class MemoryStore : public TableStore {
   TableSchema& schema() override { return schema_; }
   bool extensible() const override { return true; }
   std::vector<RowId> select(const std::vector<Criterion>& criteria) override;
+  // Ordered as Valeur::compare orders the columns of `tri` (a column never written reads empty),
+  // then in key order.
+  std::optional<std::vector<RowId>> selectTriee(const std::vector<Criterion>& criteria,
+                                                const std::vector<std::string>& tri) override;
   bool fetch(RowId id, Row& out) override;
   std::shared_ptr<const Row> partagee(RowId id) override;
   RowId insert(const Row& row) override;

@@ -116,7 +116,7 @@ void QUARVOAnnuler::autoriserSelection(bool oui) {
 
 void QUARVOAnnuler::init(Evt* evt) {
   Seletat::init(evt);
-  listeSur("LST", eappr_);
+  listeSur("LST", eappr_, {frame::kRangPiece});
 }
 
 void QUARVOAnnuler::avant_debut(Evt* evt) {
@@ -298,6 +298,7 @@ void QUARVOAnnuler::listerPieces(Evt* evt, const Sorte& sorte) {
     quarvo2_.verrouiller('E');
     if (quarvo2_.lire(3) != 0) continue;  // not linked: nothing to cancel
     appelInterne("CREER_EAPPR", evt);
+    eappr_.ecrire(frame::kRangPiece, Valeur::entier(frame::rangPiece(sorte.entete)));
     if (erreurMethode() == 0) eappr_.inserer();
   }
   appeler(*this, "COMMUN", "BOITE_SORTIR");

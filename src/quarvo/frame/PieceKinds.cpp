@@ -9,6 +9,11 @@ const PieceKind* kindOfTable(std::string_view name) {
   return nullptr;
 }
 
+int64_t rangPiece(std::string_view table) {
+  const PieceKind* k = kindOfTable(table);
+  return k != nullptr ? -k->typeCode : 0;
+}
+
 const PieceKind* kindOfTypeCode(int typeCode) {
   for (const auto& k : kPieceKinds) {
     if (k.typeCode != 0 && k.typeCode == typeCode) return &k;

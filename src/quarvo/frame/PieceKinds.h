@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,11 @@ std::string legendePiece(std::string_view composant, const std::string& numero,
 
 // The kind whose header table or component is `name`; null when none.
 const PieceKind* kindOfTable(std::string_view name);
+// The column of the selections' work table that orders their lists as the purchasing chain runs:
+// orders, then goods-received notes, then invoices (its value: the kind's chaining type code,
+// negated), whatever the order of the tables' names.
+inline constexpr const char* kRangPiece = "RANG_PIECE";
+int64_t rangPiece(std::string_view table);
 const PieceKind* kindOfTypeCode(int typeCode);
 
 }  // namespace quarvo::frame

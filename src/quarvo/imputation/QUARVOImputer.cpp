@@ -87,7 +87,7 @@ void QUARVOImputer::avant_debut(Evt* evt) {
   for (const char* c : {"RECULER", "VALID", "TERMINE"}) interdire(c);
   // Tabs move with "AVANCER" and "RECULER" only: the pointing is never skipped.
   interdire("ONGLET");
-  listeSur("LST", eappr_);
+  listeSur("LST", eappr_, {frame::kRangPiece});
   listeSur("LST_ERREUR", erreurs_);
 }
 

@@ -255,6 +255,7 @@ void QUARVOPointer_pieces::creer_eappr(Evt* evt) {
   if (vEComposant_.text() == "GAPEFAC" && entete("TYPE").toChaine() == "A") ht = -ht;
   eappr_.ecrire("IDENT", Valeur::chaine(clePiece()));
   eappr_.ecrire("COMPOSANT", vEComposant_.value());
+  eappr_.ecrire(frame::kRangPiece, Valeur::entier(frame::rangPiece(vEComposant_.text())));
   eappr_.ecrire("COMPOSANT_IDENT", entete("IDENT"));
   eappr_.ecrire("PIECE", entete("NUMERO_DOC"));
   eappr_.ecrire("DATE_PIECE", Valeur::date(toDate(entete("DATE_CREATION"))));

@@ -120,13 +120,14 @@ TEST_F(AnnulerTest, ListsEveryLinkedPieceOnceWhileTheWaitingBoxShowsProgress) {
   ouvrir();
   t_.ui().clear();
   lister();
+  // Listed as the purchasing chain runs: orders, then receipts, then invoices.
   EXPECT_EQ(liste(),
-            "GAPEBL BR26000001 20/03/2026 1350.00 O\n"
-            "GAPEBL BR26000002 25/04/2026 950.00 O\n"
             "GAPECOM CF26000001 02/03/2026 1350.00 O\n"  // two links, one row
             "GAPECOM CF26000002 10/04/2026 1260.00 O\n"
             "GAPECOM CF26000003 05/05/2026 3600.00 O\n"
             "GAPECOM CF26000004 01/06/2026 360.00 O\n"
+            "GAPEBL BR26000001 20/03/2026 1350.00 O\n"
+            "GAPEBL BR26000002 25/04/2026 950.00 O\n"
             "GAPEFAC AV26000001 15/04/2026 -315.00 O\n"  // a credit note counts negatively
             "GAPEFAC FF26000001 31/03/2026 1350.00 O\n"
             "GAPEFAC FF26000003 30/04/2026 950.00 O\n");
@@ -146,7 +147,7 @@ TEST_F(AnnulerTest, ListsEveryLinkedPieceOnceWhileTheWaitingBoxShowsProgress) {
 
   EXPECT_EQ(jouer("select LST 7"), "ok");
   EXPECT_EQ(champ("VPIECE"), "A AV26000001");
-  EXPECT_EQ(jouer("select LST 3"), "ok");
+  EXPECT_EQ(jouer("select LST 1"), "ok");
   EXPECT_EQ(champ("VPIECE"), "BC CF26000001");
 
   // Back to the selection, narrowed, and forward again: the list is built anew.
@@ -185,8 +186,8 @@ TEST_F(AnnulerTest, APeriodAndAProjectNarrowTheListAndClosingEmptiesIt) {
   EXPECT_EQ(jouer("set VAFFA_CODE AFF002"), "ok");
   lister();
   EXPECT_EQ(liste(),
-            "GAPEBL BR26000002 25/04/2026 950.00 O\n"
             "GAPECOM CF26000002 10/04/2026 1260.00 O\n"
+            "GAPEBL BR26000002 25/04/2026 950.00 O\n"
             "GAPEFAC FF26000003 30/04/2026 950.00 O\n");
 
   // Closed: the list goes with the window; the errors of other work stay where they are.

@@ -231,6 +231,15 @@ TEST_F(ImputerEcranTest, AnAllocationAgainstItsLinesSignIsRefusedAndUndone) {
   EXPECT_EQ(reparti("GAPLFAC|0000000611"), "4 0 0 ");
 }
 
+TEST_F(ImputerEcranTest, TheProposalListsOrdersThenReceiptsThenInvoices) {
+  proposer("T");
+  std::string genres;
+  for (const auto& row : m_->etat().fenetres.back().listes.front().lignes) {
+    if (genres.empty() || genres.substr(genres.rfind(' ') + 1) != row[0]) genres += " " + row[0];
+  }
+  EXPECT_EQ(genres, " GAPECOM GAPEBL GAPEFAC");
+}
+
 TEST_F(ImputerEcranTest, ChoicesNotImputedAreChangesTheEndOfTheSessionDropsAndNames) {
   auto nonEnregistre = [this] { return m_->etat().fenetres.back().nonEnregistre; };
   auto rouvrir = [this] {
