@@ -990,7 +990,11 @@ void QUARVOGestion::ajouter_piece(Evt* evt) {
   std::string record = "I_" + composant;
   ligne().preparer();
   ligne().ecrire("PIECE", lu(record, "NUMERO_DOC"));
-  if (executer("PIECE_CONTROLER") != 0) return;
+  // The piece the transformation just made is added as it is: it was made from a piece of this
+  // line, so the period, validation and analysis a typed piece passes are not asked of it (a
+  // receipt dated today, after the company's month, would be made and then refused). Only a
+  // piece already on the line is not added twice.
+  if (dejaSurLaLigne(composant, evt)) return;
   EvtParamRef calcul{ref(vqte_), ref(vht_), ref(vqtt_)};
   appelerProcedure("", "", "", "PIECE_CALCULER", &calcul, 0);
   if (erreurMethode() != 0) return;

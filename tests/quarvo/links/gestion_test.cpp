@@ -342,6 +342,10 @@ TEST_F(GestionTest, ATransformedOrderAddsItsReceiptOnceOnTheReceiptsTab) {
   jouer("new LST");
   jouer("cell LST 1 LST_C1 CF26000003");
   ASSERT_EQ(jouer("press B_VALID_DOC"), "ok");
+  // The company's month is then long over: the receipt made today falls after it, and is added
+  // all the same, made as it is from a piece of this line.
+  t_.sql(R"(UPDATE "AFSOCI" SET "MOIS_ANNEE" = '012026')");
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
   EXPECT_EQ(jouer("press VALIDER_PIECE"), "refused on VALIDER_PIECE: VALIDER_PIECE est inactif.");
   auto receptions = [] {
     host::Table bl(nullptr, "GESCOM", "GAPEBL", "TEST");
