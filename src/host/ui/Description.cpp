@@ -21,7 +21,8 @@ const std::map<std::string, GenreChamp>& genres() {
       {"text", GenreChamp::Texte},    {"integer", GenreChamp::Entier},
       {"number", GenreChamp::Nombre}, {"amount", GenreChamp::Montant},
       {"date", GenreChamp::Date},     {"check", GenreChamp::Case},
-      {"choice", GenreChamp::Choix},  {"textfile", GenreChamp::TexteFichier}};
+      {"choice", GenreChamp::Choix},  {"textfile", GenreChamp::TexteFichier},
+      {"image", GenreChamp::Image}};
   return table;
 }
 
@@ -78,7 +79,8 @@ DescChamp lireChamp(const json& j, const std::string& source, size_t index) {
   c.genre = o.genre();
   c.onglet = o.texte("tab");
   c.groupe = o.texte("group");
-  c.editable = o.booleen("editable", c.genre != GenreChamp::TexteFichier);
+  c.editable =
+      o.booleen("editable", c.genre != GenreChamp::TexteFichier && c.genre != GenreChamp::Image);
   c.visible = o.booleen("visible", true);
   c.actif = o.booleen("enabled", true);
   if (const json* values = o.tableau("values")) {
@@ -91,8 +93,10 @@ DescChamp lireChamp(const json& j, const std::string& source, size_t index) {
   if (c.genre == GenreChamp::Case && c.valeurs.size() != 2) {
     throw UException(o.where() + " (" + c.nom + "): a box takes exactly two values");
   }
-  if (c.genre == GenreChamp::TexteFichier && c.editable) {
-    throw UException(o.where() + " (" + c.nom + "): a text file is shown, not typed into");
+  if ((c.genre == GenreChamp::TexteFichier || c.genre == GenreChamp::Image) && c.editable) {
+    throw UException(o.where() + " (" + c.nom +
+                     "): " + (c.genre == GenreChamp::Image ? "an image" : "a text file") +
+                     " is shown, not typed into");
   }
   if (c.genre == GenreChamp::Choix && c.valeurs.empty()) {
     throw UException(o.where() + " (" + c.nom + "): a choice lists its values");

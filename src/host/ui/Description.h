@@ -16,7 +16,9 @@ namespace quarvo::host {
 
 // A field's kind ("kind" in the file). A text file (`textfile`) shows the text of the file
 // whose path the field holds, as it is, never the path; nobody types into it.
-enum class GenreChamp { Texte, Entier, Nombre, Montant, Date, Case, Choix, TexteFichier };
+// Image: a field whose value names a picture the page shows (a piece's state); its values list
+// each picture with the words a text screen shows instead.
+enum class GenreChamp { Texte, Entier, Nombre, Montant, Date, Case, Choix, TexteFichier, Image };
 
 struct ValeurPermise {
   std::string valeur;

@@ -7,8 +7,8 @@ namespace quarvo::host {
 Ecran::Ecran(std::shared_ptr<const DescriptionEcran> description)
     : description_(std::move(description)), titre_(description_->titre) {
   const auto& d = *description_;
-  for (const auto& c : d.champs) controles_[c.nom] = {c.actif, c.visible};
-  for (const auto& b : d.boutons) controles_[b.nom] = {b.actif, b.visible};
+  for (const auto& c : d.champs) controles_[c.nom] = {c.actif, c.visible, {}};
+  for (const auto& b : d.boutons) controles_[b.nom] = {b.actif, b.visible, {}};
   for (const auto& t : d.onglets) controles_[t.nom] = {};
   for (const auto& g : d.groupes) controles_[g.nom] = {};
   for (const auto& l : d.listes) {

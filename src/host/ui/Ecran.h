@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace quarvo::host {
 struct Controle {
   bool actif = true;
   bool visible = true;
+  std::optional<std::string> libelle;  // set by the window; else the description's
 };
 
 struct ListeEcran {
@@ -43,6 +45,16 @@ class Ecran {
   // Whether a person can act on the control now: enabled and visible, and on the current tab
   // (or on none).
   bool accessible(const std::string& name) const;
+
+  // The caption a control shows: the one its window gave it, else its description's.
+  // REQUIRES (libeller): `name` is declared.
+  void libeller(const std::string& name, std::string libelle) {
+    controle(name).libelle = std::move(libelle);
+  }
+  std::string libelle(const std::string& name, const std::string& decrit) const {
+    const Controle* c = trouver(name);
+    return c != nullptr && c->libelle ? *c->libelle : decrit;
+  }
 
   // An empty name puts the focus on no control.
   void focus(const std::string& name);

@@ -53,10 +53,16 @@ void fenetreEnTexte(const EtatFenetre& f, std::string& out) {
   if (f.nonEnregistre) out += " unsaved";
   out += "\n";
   for (const auto& c : f.champs) {
-    out += "  " + nommer(c) + " = " + uneLigne(c.valeur);
-    // A choice shows what its value means.
+    out += "  " + nommer(c) + " =";
+    // A choice shows what its value means; a picture, only that (a terminal shows no picture).
+    std::string sens;
     for (const auto& choix : c.choix) {
-      if (choix.valeur == c.valeur && !choix.libelle.empty()) out += " (" + choix.libelle + ")";
+      if (choix.valeur == c.valeur && !choix.libelle.empty()) sens = choix.libelle;
+    }
+    if (c.image) {
+      out += " " + (sens.empty() ? uneLigne(c.valeur) : sens);
+    } else {
+      out += " " + uneLigne(c.valeur) + (sens.empty() ? "" : " (" + sens + ")");
     }
     out += etatControle(c) + "\n";
   }
@@ -94,6 +100,7 @@ ojson controleEnJson(const EtatControle& c, bool valeur) {
   j["enabled"] = c.actif;
   j["visible"] = c.visible;
   j["label"] = c.libelle;
+  if (c.image) j["image"] = true;
   if (!c.choix.empty()) {
     ojson choices = ojson::array();
     for (const auto& choix : c.choix) {

@@ -25,6 +25,7 @@ struct EtatControle {
   bool visible = true;
   std::string valeur;            // fields only: the field's value as text
   std::vector<EtatChoix> choix;  // choice fields only: every value it may take
+  bool image = false;            // the value names a picture; `choix` gives its words
 };
 
 struct EtatColonne {

@@ -485,13 +485,19 @@ EtatEcrans ModeleEcran::photographier() {
     f.nonEnregistre = e.nonEnregistre();
     auto controle = [&e](const std::string& nom, const std::string& libelle) {
       const Controle* c = e.trouver(nom);
-      return EtatControle{nom, libelle, c == nullptr || c->actif, c == nullptr || c->visible,
-                          {},  {}};
+      return EtatControle{nom,
+                          e.libelle(nom, libelle),
+                          c == nullptr || c->actif,
+                          c == nullptr || c->visible,
+                          {},
+                          {},
+                          false};
     };
     for (const auto& c : d.champs) {
       EtatControle ec = controle(c.nom, c.libelle);
       if (const Field* field = w->champ(c.nom)) ec.valeur = field->text();
       for (const auto& v : c.valeurs) ec.choix.push_back({v.valeur, v.libelle});
+      ec.image = c.genre == GenreChamp::Image;
       if (c.genre == GenreChamp::TexteFichier) ec.valeur = texteDuFichier(ec.valeur);
       f.champs.push_back(std::move(ec));
     }

@@ -277,9 +277,13 @@ void QUARVOGestion::debut_tri(Evt* evt) {
   }
   vLiaisonG_.assign(lu("I_AFSOCI", "LIAISON_G"));
   vOption8_.assign(lu("I_AFSOCI", "OPTION8"));
-  vLibPiece_.set("Pièce");
-  vLibPiece1_.set("Devis :");
-  vLibPiece2_.set("Commande :");
+  // The captions come from the suite's label catalogue, as every screen's do.
+  appeler(*this, "COMMUN", "LIRE_LIBEL", {val("LIB_PIECE"), ref(vLibPiece_)});
+  for (auto [code, champ] :
+       {std::pair{"PIECE_DEVIS_V2", &vLibPiece1_}, std::pair{"PIECE_COMMANDE_V2", &vLibPiece2_}}) {
+    appeler(*this, "COMMUN", "LIRE_LIBEL", {val(code), ref(*champ)});
+    champ->set(champ->text() + " :");
+  }
   vCritereAchat_.set("0");
   if (appeler(*this, "AFPARA", "LECTURE_CODE", {val("MACHAT")}) == 0 &&
       lu("I_AFPARA", "PARAM3").toChaine() != "0" && !lu("I_AFPARA", "PARAM3").toChaine().empty()) {
@@ -323,6 +327,13 @@ void QUARVOGestion::debut_tri(Evt* evt) {
     if (origine == "GCPEDEV") vLibPiece_.assign(vLibPiece1_.value());
     if (origine == "GCPECOM") vLibPiece_.assign(vLibPiece2_.value());
   }
+  // The caption of the budget's number says what the budget was made from (a quote, an order);
+  // the screen puts its own separator after a caption.
+  std::string legende = vLibPiece_.text();
+  if (legende.size() >= 2 && legende.compare(legende.size() - 2, 2, " :") == 0) {
+    legende.resize(legende.size() - 2);
+  }
+  if (!legende.empty()) ecran().libeller("VBUDGET", legende);
 
   origine_.effacerCriteres();
   origine_.ajouterCritere("AFLBUD_IDENT", '=', pident2_.value());

@@ -95,6 +95,14 @@ TEST_F(GestionTest, AnOrderEnteredSavedAndSavedAgainBooksItsAmountOnce) {
   EXPECT_EQ(m_->etat().fenetres.back().mode, "V");
   EXPECT_EQ(enBase(), "CF26000003 80 3600.00\nengagé 3600.00, réalisé 0.00;0.00;0.00");
   EXPECT_EQ(champ("VTOT_GAPECOM"), "3600.00");
+  // The budget's number is captioned by what the budget was made from (a customer's order, from
+  // the label catalogue); the piece's state is a picture for the page, words on a terminal.
+  std::string texte = host::enTexte(m_->etat());
+  EXPECT_NE(texte.find("  VBUDGET (Commande client) = BU26-0001\n"), std::string::npos) << texte;
+  EXPECT_NE(texte.find("  VETAT_PIECE (État de la pièce) = Validée, transformée en partie\n"),
+            std::string::npos)
+      << texte;
+  EXPECT_EQ(champ("VETAT_PIECE"), "ETAT4.PNG");
   EXPECT_TRUE(propre());
 
   // The same piece again is refused, here as before the save.
@@ -375,6 +383,12 @@ TEST_F(GestionTest, ATransformedOrderAddsItsReceiptOnceOnTheReceiptsTab) {
   EXPECT_EQ(lignes(), recues);
   EXPECT_EQ(receptions(), avant + 1);
   EXPECT_EQ(jouer("close"), "ok");
+}
+
+TEST_F(GestionTest, AHandMadeBudgetsNumberIsCaptionedAsABudgetNumber) {
+  ASSERT_EQ(ouvrir("0000000221", "0000000202"), ModeleEcran::Ouverture::Ouverte);
+  std::string texte = host::enTexte(m_->etat());
+  EXPECT_NE(texte.find("  VBUDGET (N° de budget) = MANUEL\n"), std::string::npos) << texte;
 }
 
 TEST_F(GestionTest, ADocumentOnALineOfAnotherBudgetRefusesToOpen) {
