@@ -99,7 +99,12 @@ void QUARVOImputer1::debut_fiche_ligne(Evt*) {
 void QUARVOImputer1::active_requete_lstv(Evt*) {
   vappr_.effacerCriteres();
   vappr_.ajouterCritere("IDENT", '=', Valeur::chaine(cleAllocations()));
-  afficherListe("LSTV");
+  // The allocation shown first is described at once, as one chosen is.
+  if (afficherListe("LSTV") > 0) {
+    executer("LSTV_SELECTION");
+  } else {
+    vDesig_.set("");
+  }
   executer("CALCUL_TOTAL_LIGNE");
 }
 

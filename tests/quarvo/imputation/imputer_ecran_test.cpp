@@ -231,13 +231,17 @@ TEST_F(ImputerEcranTest, AnAllocationAgainstItsLinesSignIsRefusedAndUndone) {
   EXPECT_EQ(reparti("GAPLFAC|0000000611"), "4 0 0 ");
 }
 
-TEST_F(ImputerEcranTest, TheProposalListsOrdersThenReceiptsThenInvoices) {
+TEST_F(ImputerEcranTest, TheProposalListsOrdersFirstAndADetailNamesItsFirstLine) {
   proposer("T");
   std::string genres;
   for (const auto& row : m_->etat().fenetres.back().listes.front().lignes) {
     if (genres.empty() || genres.substr(genres.rfind(' ') + 1) != row[0]) genres += " " + row[0];
   }
   EXPECT_EQ(genres, " GAPECOM GAPEBL GAPEFAC");
+  // A piece's detail names the budget line of the allocation shown first, before any is chosen.
+  jouer("select LST " + std::to_string(rang("CF26000003")));
+  ASSERT_EQ(jouer("press GERER_IMPUTATION"), "ok");
+  EXPECT_EQ(test::champ(*m_, "V_DESIG"), "2) Sous-traitance maçonnerie");
 }
 
 TEST_F(ImputerEcranTest, ChoicesNotImputedAreChangesTheEndOfTheSessionDropsAndNames) {
