@@ -89,6 +89,16 @@ BEGIN
      WHERE rowid = NEW.rowid;
 END;
 
+-- Alert thresholds of a budget line's consumption, per company (owner: QUARVO): percentages of
+-- the line's budget from which a line is at "attention", at "critical", and above which it is
+-- "overrun". "IDENT" is the company's code; a company with no row has 80, 95 and 100.
+CREATE TABLE IF NOT EXISTS "QUARVO_SEUILS" (
+    "IDENT"     TEXT NOT NULL PRIMARY KEY,
+    "ATTENTION" REAL DEFAULT 80,
+    "CRITIQUE"  REAL DEFAULT 95,
+    "DEPASSE"   REAL DEFAULT 100
+);
+
 ------------------------------------------------------------------------------------------
 -- Project side (base VOVOVA)
 ------------------------------------------------------------------------------------------

@@ -1,0 +1,121 @@
+#include "quarvo/frame/Position.h"
+
+#include <algorithm>
+#include <map>
+
+#include "host/session/Session.h"
+#include "host/table/Table.h"
+#include "quarvo/frame/PieceKinds.h"
+
+namespace quarvo::frame {
+
+using host::Monnaie;
+
+std::vector<Monnaie> partsConsommees(const std::vector<LienPosition>& liens,
+                                     const PiecesAval& aval) {
+  std::map<std::pair<std::string, std::string>, Monnaie> surLaLigne;
+  for (const auto& l : liens) surLaLigne[{l.composant, l.composantIdent}] += l.ht;
+  std::vector<Monnaie> parts;
+  parts.reserve(liens.size());
+  for (const auto& l : liens) {
+    Monnaie enAval;
+    for (const auto& piece : aval(l.composant, l.composantIdent)) {
+      auto it = surLaLigne.find(piece);
+      if (it != surLaLigne.end()) enAval += it->second;
+    }
+    if (l.ht < Monnaie()) {
+      parts.push_back(l.ht);  // a credit note lowers the line
+      continue;
+    }
+    Monnaie couvert = std::clamp(enAval, Monnaie(), l.ht);
+    parts.push_back(l.ht - couvert);
+  }
+  return parts;
+}
+
+Monnaie consomme(const std::vector<LienPosition>& liens, const PiecesAval& aval) {
+  Monnaie total;
+  for (const auto& part : partsConsommees(liens, aval)) total += part;
+  return total;
+}
+
+const char* nomNiveau(Niveau niveau) {
+  switch (niveau) {
+    case Niveau::Attention:
+      return "attention";
+    case Niveau::Critique:
+      return "critical";
+    case Niveau::Depassement:
+      return "overrun";
+    case Niveau::Ok:
+      break;
+  }
+  return "ok";
+}
+
+std::optional<Niveau> niveauNomme(const std::string& nom) {
+  for (Niveau n : {Niveau::Ok, Niveau::Attention, Niveau::Critique, Niveau::Depassement}) {
+    if (nom == nomNiveau(n)) return n;
+  }
+  return std::nullopt;
+}
+
+Position position(const Monnaie& budget, const Monnaie& consomme, const Seuils& seuils) {
+  Position p;
+  p.budget = budget;
+  p.consomme = consomme;
+  p.solde = budget - consomme;
+  if (budget.isZero()) {
+    // Nothing budgeted: at 0 % while nothing is consumed, overrun (with no percentage that
+    // means anything) as soon as something is.
+    if (consomme > Monnaie()) {
+      p.niveau = Niveau::Depassement;
+    } else {
+      p.pourcentage = 0.0;
+    }
+    return p;
+  }
+  double pourcentage = (consomme * int64_t{100} / budget).toDouble();
+  p.pourcentage = pourcentage;
+  if (pourcentage > seuils.depassement) {
+    p.niveau = Niveau::Depassement;
+  } else if (pourcentage >= seuils.critique) {
+    p.niveau = Niveau::Critique;
+  } else if (pourcentage >= seuils.attention) {
+    p.niveau = Niveau::Attention;
+  }
+  return p;
+}
+
+Seuils seuilsDe(const std::string& societe) {
+  Seuils seuils;
+  if (host::Session::current().store("QUARVO_SEUILS") == nullptr) return seuils;
+  host::Table t(nullptr, "VOVOVA", "QUARVO_SEUILS", "POSITION");
+  if (t.chercher(3, "IDENT", '=', host::Valeur::chaine(societe)) != 0) return seuils;
+  seuils.attention = host::toDouble(t.valeur("ATTENTION"));
+  seuils.critique = host::toDouble(t.valeur("CRITIQUE"));
+  seuils.depassement = host::toDouble(t.valeur("DEPASSE"));
+  return seuils;
+}
+
+std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,
+                                                            const std::string& ident) {
+  std::vector<std::pair<std::string, std::string>> aval;
+  const PieceKind* kind = kindOfTable(composant);
+  if (kind == nullptr || kind->typeCode == 0) return aval;
+  host::Table chainage(nullptr, "GESCOM", "CHAINAGE", "POSITION");
+  chainage.chercher(3, "CLE_SRC", '/',
+                    host::Valeur::chaine(std::to_string(kind->typeCode) + "|" + ident + "|"));
+  chainage.ouvrir();
+  while (chainage.lire(1) == 0) {
+    const PieceKind* cible =
+        kindOfTypeCode(static_cast<int>(host::toEntier(chainage.valeur("TYPE_DST"))));
+    if (cible == nullptr) continue;
+    std::pair<std::string, std::string> piece{std::string(cible->header),
+                                              chainage.valeur("IDE_DST").toChaine()};
+    if (std::find(aval.begin(), aval.end(), piece) == aval.end()) aval.push_back(piece);
+  }
+  return aval;
+}
+
+}  // namespace quarvo::frame

@@ -1,0 +1,85 @@
+// A budget line's position: how much of it is consumed, what is left, and how close it runs to
+// its budget. Stated here once; the views that show it (`quarvo lines`, `explain`) and the
+// alerts that will watch it call these functions. Beside the booking rule (Apports.h): the
+// figures that rule books ("VENG", "VREA", "VRAF", "AVT") keep their meaning and are shown beside.
+//
+// 1. Consumed: what the line has used, counting each purchase once. It is derived from the
+//    line's links and the chaining of purchasing pieces ("CHAINAGE"), never from "VREA" or a
+//    link's "QTT" (both are snapshots taken when a link is written). A link counts its amount
+//    less what the links on the same line of the pieces carried forward from its piece hold:
+//    - an order, its receipt and its invoice on one line count once (the order counts what was
+//      not received, the receipt what was not invoiced, the invoice all of itself);
+//    - what the downstream pieces hold is taken off at most up to the link's own amount, and
+//      never below nothing: an invoice dearer than its order counts in full, and the order then
+//      counts nothing more (a purchase is never counted below what it finally cost);
+//    - a link whose piece was carried nowhere on the line counts its amount: an invoice or a
+//      receipt without an order counts, a credit note (a negative amount) lowers the line;
+//    - a link cancelled is no longer a link: it stops counting.
+// 2. Balance = budget ("VBUD_D") − consumed: negative when the line is overrun (a balance, not
+//    an "available" amount, which the follow-up report computes its own way).
+// 3. Consumption = consumed / budget × 100. A line with no budget is at 0 % while nothing is
+//    consumed and overrun as soon as something is.
+// 4. Level, by the company's thresholds (percentages, increasing; 80, 95, 100 unless set):
+//    "overrun" above the third, else "critical" from the second, else "attention" from the
+//    first, else "ok".
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/value/Monnaie.h"
+
+namespace quarvo::frame {
+
+// One link of the line: its piece (table and identifier) and its amount.
+struct LienPosition {
+  std::string composant;
+  std::string composantIdent;
+  host::Monnaie ht;
+};
+
+// The pieces carried forward directly from a piece, as (table, identifier).
+using PiecesAval = std::function<std::vector<std::pair<std::string, std::string>>(
+    const std::string& composant, const std::string& ident)>;
+
+// What each link of the line counts (same order as `liens`), by rule 1.
+std::vector<host::Monnaie> partsConsommees(const std::vector<LienPosition>& liens,
+                                           const PiecesAval& aval);
+host::Monnaie consomme(const std::vector<LienPosition>& liens, const PiecesAval& aval);
+
+struct Seuils {
+  double attention = 80;
+  double critique = 95;
+  double depassement = 100;
+};
+
+enum class Niveau { Ok, Attention, Critique, Depassement };
+// "ok", "attention", "critical", "overrun".
+const char* nomNiveau(Niveau niveau);
+// The level named so; nullopt for any other name.
+std::optional<Niveau> niveauNomme(const std::string& nom);
+
+struct Position {
+  host::Monnaie budget;
+  host::Monnaie consomme;
+  host::Monnaie solde;
+  // Percent of the budget consumed; nullopt when nothing is budgeted and something consumed.
+  std::optional<double> pourcentage;
+  Niveau niveau = Niveau::Ok;
+};
+
+Position position(const host::Monnaie& budget, const host::Monnaie& consomme, const Seuils& seuils);
+
+// The thresholds of `societe` ("QUARVO_SEUILS"; the defaults when it has none, or on a database
+// made before the table existed). REQUIRES: a session current on the calling thread.
+Seuils seuilsDe(const std::string& societe);
+
+// The pieces carried forward from a piece, read in "CHAINAGE" (its rows whose source is one of
+// the piece's lines). REQUIRES: a session current on the calling thread.
+std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,
+                                                            const std::string& ident);
+
+}  // namespace quarvo::frame
