@@ -15,13 +15,17 @@
 #include "app/CancelCommand.h"
 #include "app/Codes.h"
 #include "app/Demo.h"
+#include "app/ExplainCommand.h"
 #include "app/FiguresCommand.h"
 #include "app/GenerateCommand.h"
 #include "app/ImportCommand.h"
 #include "app/ImputeCommand.h"
+#include "app/LinesCommand.h"
 #include "app/ReportCommand.h"
 #include "app/ScreenCommand.h"
+#include "app/SettingsCommand.h"
 #include "app/Tsv.h"
+#include "app/WhereCommand.h"
 #include "app/Workspace.h"
 #include "host/UException.h"
 #include "host/automate/Automate.h"
@@ -394,6 +398,60 @@ Commande linkCommand(CLI::App& cli) {
           }};
 }
 
+Commande linesCommand(CLI::App& cli) {
+  auto o = std::make_shared<LinesOptions>();
+  auto* app = cli.add_subcommand(
+      "lines",
+      "The position of budget lines: budget, committed, realised, consumed, balance, level");
+  app->add_option("PROJECT", o->project, "One project, by its code");
+  app->add_option("--budget", o->budget, "One budget, by its code or identifier");
+  app->add_option("--level", o->level,
+                  "Only the lines at this level or worse: attention, "
+                  "critical or overrun");
+  app->add_flag("--json", o->json, "One JSON object");
+  return {app, Commande::Base::Ouverte, true, [o](Contexte& c) {
+            o->colours = !o->json && isatty(STDOUT_FILENO) != 0;
+            return runLines(*c.session, *o, c.out);
+          }};
+}
+
+Commande explainCommand(CLI::App& cli) {
+  auto line = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  auto* app = cli.add_subcommand(
+      "explain", "Every figure of a budget line traced to its links (exit 1 when one differs)");
+  app->add_option("LINE", *line, "Budget line: identifier, or BUDGET/N")->required();
+  app->add_flag("--json", *json, "One JSON object");
+  return {app, Commande::Base::Ouverte, true, [line, json](Contexte& c) {
+            return runExplain(*c.session, ligneParCode(*line), *json, c.out);
+          }};
+}
+
+Commande whereCommand(CLI::App& cli) {
+  auto kind = std::make_shared<std::string>();
+  auto number = std::make_shared<std::string>();
+  auto json = std::make_shared<bool>(false);
+  auto* app = cli.add_subcommand("where", "The budget lines a purchasing piece is linked to");
+  app->add_option("KIND", *kind, "Piece kind: GAPECOM, GAPEBL, GAPEFAC or CF, BF, FF")->required();
+  app->add_option("NUMBER", *number, "Document number or identifier of the piece")->required();
+  app->add_flag("--json", *json, "One JSON object");
+  return {app, Commande::Base::Ouverte, true, [kind, number, json](Contexte& c) {
+            return runWhere(*c.session, *kind, *number, *json, c.out);
+          }};
+}
+
+Commande settingsCommand(CLI::App& cli) {
+  auto values = std::make_shared<std::vector<std::string>>();
+  auto* app = cli.add_subcommand("settings", "The company's settings of this module");
+  app->require_subcommand(1);
+  auto* alerts = app->add_subcommand(
+      "alerts", "The alert thresholds of a line's consumption: attention, critical, overrun (%)");
+  alerts->add_option("THRESHOLDS", *values, "Three percentages, increasing; none prints them")
+      ->expected(0, 3);
+  return {app, Commande::Base::Ouverte, true,
+          [values](Contexte& c) { return runSettingsAlerts(*c.session, *values, c.out); }};
+}
+
 Commande genCommand(CLI::App& cli) {
   auto o = std::make_shared<GenerateOptions>();
   auto* app = cli.add_subcommand(
@@ -473,6 +531,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       reportCommand(cli),
       screenCommand(cli),
       linkCommand(cli),
+      linesCommand(cli),
+      explainCommand(cli),
+      whereCommand(cli),
+      settingsCommand(cli),
       genCommand(cli),
       demoCommand(cli),
   };

@@ -292,3 +292,34 @@ TEST_F(CliTest, TheCodesPeopleTypeAreTakenAndWhatNamesNothingIsSaid) {
     EXPECT_NE(r.out.find("is a folder, not a file of actions"), std::string::npos) << r.out;
   }
 }
+
+TEST_F(CliTest, AlertThresholdsAreTheCompanysAndDecideTheLevels) {
+  ASSERT_EQ(quarvo("init --demo").code, 0);
+  // A database made before the thresholds had a table: the defaults, and the table on the first
+  // write.
+  ASSERT_EQ(system(("sqlite3 " + db_ + " 'DROP TABLE QUARVO_SEUILS'").c_str()), 0);
+  Result r = quarvo("settings alerts");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out,
+            "Alert thresholds of company DEMO: attention from 80 %, critical from 95 %, overrun "
+            "above 100 % of a line's budget consumed\n");
+  for (const char* mauvais : {"settings alerts 90 80 100", "settings alerts 80 95",
+                              "settings alerts 80 95 2000", "settings alerts 80 95 cent"}) {
+    SCOPED_TRACE(mauvais);
+    EXPECT_EQ(quarvo(mauvais).code, 2);
+  }
+  r = quarvo("settings alerts 10 15 19.5");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(quarvo("settings alerts")
+                .out.find("attention from 10 %, critical from 15 %, overrun "
+                          "above 19.5 %"),
+            std::string::npos);
+  // The automatic imputation takes masonry line 0000000213 past a fifth of its budget.
+  ASSERT_EQ(quarvo("impute").code, 0);
+  r = quarvo("lines AFF001 --level overrun");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("0000000213"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("0000000212"), std::string::npos) << r.out;
+  EXPECT_EQ(quarvo("lines --level huge").code, 2);
+  EXPECT_EQ(quarvo("lines NOPE").code, 2);
+}

@@ -93,3 +93,40 @@ TEST(SortiesTest, TheTablesAnImputationWritesAreUnchanged) {
 
 }  // namespace
 }  // namespace quarvo
+
+namespace quarvo {
+namespace {
+
+// The views a controller reads, on the demo: order CF26000003 linked whole to the 2025 masonry
+// line (its 80 units against a budget of 2,250.00), then the automatic imputation.
+TEST(SortiesTest, TheViewsOfTheDemoAreUnchanged) {
+  test::TestSession t(false);
+  fs::path db = t.dir() / "vues.db";
+  fs::path log = t.dir() / "run.log";
+  ASSERT_EQ(test::executer(db, {"init", "--demo"}, log), 0) << test::lire(log);
+  std::ofstream(t.dir() / "lier.txt")
+      << "new LST\ncell LST 1 LST_C1 CF26000003\nanswer 2\npress B_VALID_DOC\nclose\n";
+  ASSERT_EQ(
+      test::executer(db, {"link", "0000000243", "--script", (t.dir() / "lier.txt").string()}, log),
+      0)
+      << test::lire(log);
+  ASSERT_EQ(test::executer(db, {"impute"}, log), 0) << test::lire(log);
+  const std::pair<const char*, std::vector<std::string>> vues[] = {
+      {"vues.lines.txt", {"lines", "AFF001"}},
+      {"vues.lines.json", {"lines", "AFF001", "--json"}},
+      {"vues.explain-0000000211.txt", {"explain", "0000000211"}},
+      {"vues.explain-0000000243.txt", {"explain", "BU25-0007/3"}},
+      {"vues.where-CF26000001.txt", {"where", "CF", "CF26000001"}},
+  };
+  for (const auto& [nom, args] : vues) {
+    SCOPED_TRACE(nom);
+    ASSERT_EQ(test::executer(db, args, t.dir() / "vue.txt"), 0) << test::lire(t.dir() / "vue.txt");
+    comparer(nom, test::lire(t.dir() / "vue.txt"));
+  }
+  // The overrun the views exist for.
+  std::string lignes = test::lire(attendus() / "vues.lines.txt");
+  EXPECT_NE(lignes.find("-1350.00  160.0  overrun"), std::string::npos) << lignes;
+}
+
+}  // namespace
+}  // namespace quarvo
