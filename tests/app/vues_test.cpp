@@ -84,6 +84,26 @@ TEST(VuesTest, AnOrderReceivedAndInvoicedOnTheLinkDocumentIsConsumedOnce) {
   }
 }
 
+TEST(VuesTest, AHeadingLineShowsNoFiguresAndCountsInNoTotal) {
+  test::TestSession t(true);
+  app::LinesOptions o;
+  o.budget = "BU26-0001";
+  o.json = true;
+  std::ostringstream avant;
+  ASSERT_EQ(app::runLines(t.session(), o, avant), 0);
+  t.sql(R"(INSERT INTO "AFLBUD" ("IDENT", "NUMERO", "DESIG", "STYLE", "VBUD_D")
+           VALUES ('0000000290', '0000000201|0', 'Gros œuvre', 1, '1000.00'))");
+  std::ostringstream apres;
+  ASSERT_EQ(app::runLines(t.session(), o, apres), 0);
+  json a = json::parse(avant.str());
+  json b = json::parse(apres.str());
+  json titre = b["projects"][0]["budgets"][0]["lines"][0];
+  EXPECT_EQ(titre["ident"], "0000000290");
+  EXPECT_EQ(titre["heading"], true);
+  EXPECT_FALSE(titre.contains("budget"));
+  EXPECT_EQ(b["projects"][0]["budgets"][0]["totals"], a["projects"][0]["budgets"][0]["totals"]);
+}
+
 TEST(VuesTest, ExplainAddsUpToTheStoredFiguresAndNamesADifference) {
   test::TestSession t(true);
   app::GenerateOptions g;
