@@ -91,12 +91,15 @@ END;
 
 -- Alert thresholds of a budget line's consumption, per company (owner: QUARVO): percentages of
 -- the line's budget from which a line is at "attention", at "critical", and above which it is
--- "overrun". "IDENT" is the company's code; a company with no row has 80, 95 and 100.
+-- "overrun". "IDENT" is the company's code; a company with no row has 80, 95 and 100 and no
+-- stop. "ARRET" 'O': a link that would take a line's consumption past the last threshold (or
+-- further past it) is refused.
 CREATE TABLE IF NOT EXISTS "QUARVO_SEUILS" (
     "IDENT"     TEXT NOT NULL PRIMARY KEY,
     "ATTENTION" REAL DEFAULT 80,
     "CRITIQUE"  REAL DEFAULT 95,
-    "DEPASSE"   REAL DEFAULT 100
+    "DEPASSE"   REAL DEFAULT 100,
+    "ARRET"     TEXT DEFAULT 'N'
 );
 
 ------------------------------------------------------------------------------------------

@@ -442,14 +442,19 @@ Commande whereCommand(CLI::App& cli) {
 
 Commande settingsCommand(CLI::App& cli) {
   auto values = std::make_shared<std::vector<std::string>>();
+  auto stop = std::make_shared<std::string>();
   auto* app = cli.add_subcommand("settings", "The company's settings of this module");
   app->require_subcommand(1);
   auto* alerts = app->add_subcommand(
       "alerts", "The alert thresholds of a line's consumption: attention, critical, overrun (%)");
   alerts->add_option("THRESHOLDS", *values, "Three percentages, increasing; none prints them")
       ->expected(0, 3);
-  return {app, Commande::Base::Ouverte, true,
-          [values](Contexte& c) { return runSettingsAlerts(*c.session, *values, c.out); }};
+  alerts->add_option("--stop", *stop,
+                     "on: a link that would take a line past its last threshold is refused; off: "
+                     "only warned about");
+  return {app, Commande::Base::Ouverte, true, [values, stop](Contexte& c) {
+            return runSettingsAlerts(*c.session, *values, *stop, c.out);
+          }};
 }
 
 Commande genCommand(CLI::App& cli) {

@@ -27,21 +27,33 @@ double seuil(const std::string& text) {
 void imprimer(const std::string& societe, const frame::Seuils& s, std::ostream& out) {
   out << "Alert thresholds of company " << societe << ": attention from " << s.attention
       << " %, critical from " << s.critique << " %, overrun above " << s.depassement
-      << " % of a line's budget consumed\n";
+      << " % of a line's budget consumed\n"
+      << (s.arret ? "Stop on: a link that would take a line past its last threshold is refused\n"
+                  : "Stop off: a line past a threshold is warned about, nothing is refused\n");
 }
 
 }  // namespace
 
-int runSettingsAlerts(Session& session, const std::vector<std::string>& values, std::ostream& out) {
-  if (values.empty()) {
+int runSettingsAlerts(Session& session, const std::vector<std::string>& values,
+                      const std::string& stop, std::ostream& out) {
+  if (!stop.empty() && stop != "on" && stop != "off") {
+    throw UsageError("--stop expects on or off, not '" + stop + "'");
+  }
+  if (values.empty() && stop.empty()) {
     imprimer(session.societe(), frame::seuilsDe(session.societe()), out);
     return 0;
   }
-  if (values.size() != 3) {
+  if (!values.empty() && values.size() != 3) {
     throw UsageError(
         "settings alerts takes three thresholds (attention, critical, overrun), or none");
   }
-  frame::Seuils s{seuil(values[0]), seuil(values[1]), seuil(values[2])};
+  frame::Seuils s = frame::seuilsDe(session.societe());
+  if (!values.empty()) {
+    s.attention = seuil(values[0]);
+    s.critique = seuil(values[1]);
+    s.depassement = seuil(values[2]);
+  }
+  if (!stop.empty()) s.arret = stop == "on";
   if (!(s.attention <= s.critique && s.critique <= s.depassement)) {
     throw UsageError("the thresholds must increase: attention, then critical, then overrun");
   }
@@ -60,6 +72,7 @@ int runSettingsAlerts(Session& session, const std::vector<std::string>& values, 
   t.ecrire("ATTENTION", Valeur::dbl(s.attention));
   t.ecrire("CRITIQUE", Valeur::dbl(s.critique));
   t.ecrire("DEPASSE", Valeur::dbl(s.depassement));
+  t.ecrire("ARRET", Valeur::chaine(s.arret ? "O" : "N"));
   if ((existe ? t.modifier() : t.inserer()) != 0) {
     throw UException("the thresholds could not be written");
   }

@@ -1,9 +1,10 @@
-// `quarvo settings alerts [ATTENTION CRITICAL OVERRUN]`: the company's alert thresholds, the
-// percentages of a budget line's budget consumed from which the line is at "attention", at
-// "critical", and above which it is "overrun" (see quarvo/frame/Position.h). Without values it
-// prints them; with three, increasing, each from 0 to 1000, it keeps them for the session's
-// company and prints them. A database made before the thresholds had a table of their own gets
-// it on the first write.
+// `quarvo settings alerts [ATTENTION CRITICAL OVERRUN] [--stop on|off]`: the company's alert
+// thresholds, the percentages of a budget line's budget consumed from which the line is at
+// "attention", at "critical", and above which it is "overrun" (see quarvo/frame/Position.h), and
+// whether a link that would take a line past the last one is refused (`--stop on`) or only
+// warned about (off, the default). Without values it prints them; with three, increasing, each
+// from 0 to 1000, and/or `--stop`, it keeps them for the session's company and prints them. A
+// database made before the thresholds had a table of their own gets it on the first write.
 #pragma once
 
 #include <iosfwd>
@@ -14,7 +15,8 @@
 
 namespace quarvo::app {
 
+// `stop`: "on", "off", or empty to leave it as it is.
 int runSettingsAlerts(host::Session& session, const std::vector<std::string>& values,
-                      std::ostream& out);
+                      const std::string& stop, std::ostream& out);
 
 }  // namespace quarvo::app

@@ -302,7 +302,15 @@ TEST_F(CliTest, AlertThresholdsAreTheCompanysAndDecideTheLevels) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,
             "Alert thresholds of company DEMO: attention from 80 %, critical from 95 %, overrun "
-            "above 100 % of a line's budget consumed\n");
+            "above 100 % of a line's budget consumed\n"
+            "Stop off: a line past a threshold is warned about, nothing is refused\n");
+  r = quarvo("settings alerts --stop on");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Stop on: a link that would take a line past its last threshold is "
+                       "refused"),
+            std::string::npos);
+  EXPECT_EQ(quarvo("settings alerts --stop maybe").code, 2);
+  EXPECT_EQ(quarvo("settings alerts --stop off").code, 0);
   for (const char* mauvais : {"settings alerts 90 80 100", "settings alerts 80 95",
                               "settings alerts 80 95 2000", "settings alerts 80 95 cent"}) {
     SCOPED_TRACE(mauvais);

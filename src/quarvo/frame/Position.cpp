@@ -95,7 +95,49 @@ Seuils seuilsDe(const std::string& societe) {
   seuils.attention = host::toDouble(t.valeur("ATTENTION"));
   seuils.critique = host::toDouble(t.valeur("CRITIQUE"));
   seuils.depassement = host::toDouble(t.valeur("DEPASSE"));
+  seuils.arret = t.valeur("ARRET").toChaine() == "O";
   return seuils;
+}
+
+Passage passage(const Monnaie& budget, const std::vector<LienPosition>& liens,
+                const std::vector<LienPosition>& ajouts, const Seuils& seuils) {
+  std::vector<LienPosition> apres = liens;
+  apres.insert(apres.end(), ajouts.begin(), ajouts.end());
+  return {position(budget, consomme(liens, piecesAval), seuils),
+          position(budget, consomme(apres, piecesAval), seuils)};
+}
+
+Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajouts,
+                const Seuils& seuils) {
+  host::Table aflbud(nullptr, "VOVOVA", "AFLBUD", "PASSAGE");
+  Monnaie budget;
+  if (aflbud.chercher(3, "IDENT", '=', host::Valeur::chaine(ligne)) == 0) {
+    budget = host::toMonnaie(aflbud.valeur("VBUD_D"));
+  }
+  std::vector<LienPosition> liens;
+  host::Table quarvo(nullptr, "VOVOVA", "QUARVO", "PASSAGE");
+  quarvo.chercher(3, "AFLBUD_IDENT", '=', host::Valeur::chaine(ligne));
+  quarvo.ouvrir();
+  while (quarvo.lire(1) == 0) {
+    liens.push_back({quarvo.valeur("COMPOSANT").toChaine(),
+                     quarvo.valeur("COMPOSANT_IDENT").toChaine(),
+                     host::toMonnaie(quarvo.valeur("HT"))});
+  }
+  return passage(budget, liens, ajouts, seuils);
+}
+
+const char* nomNiveauMessage(Niveau niveau) {
+  switch (niveau) {
+    case Niveau::Attention:
+      return "attention";
+    case Niveau::Critique:
+      return "critique";
+    case Niveau::Depassement:
+      return "dépassement";
+    case Niveau::Ok:
+      break;
+  }
+  return "normal";
 }
 
 std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,

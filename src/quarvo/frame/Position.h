@@ -54,6 +54,7 @@ struct Seuils {
   double attention = 80;
   double critique = 95;
   double depassement = 100;
+  bool arret = false;  // the company refuses a link that takes a line past the last threshold
 };
 
 enum class Niveau { Ok, Attention, Critique, Depassement };
@@ -76,6 +77,29 @@ Position position(const host::Monnaie& budget, const host::Monnaie& consomme, co
 // The thresholds of `societe` ("QUARVO_SEUILS"; the defaults when it has none, or on a database
 // made before the table existed). REQUIRES: a session current on the calling thread.
 Seuils seuilsDe(const std::string& societe);
+
+// 5. Alerts, wherever a piece is linked. A line "passes" a level when the links about to be
+//    written take it to a higher level than it is at. With the company's stop on, a link that
+//    would raise a line's consumption while leaving it overrun is refused: a credit note never
+//    is, and a line already past its last threshold refuses every link that raises it further.
+//    With the stop off (the default), nothing is refused for a budget.
+struct Passage {
+  Position avant;
+  Position apres;
+  bool monte() const { return apres.niveau > avant.niveau; }
+  bool refuse(const Seuils& seuils) const {
+    return seuils.arret && apres.consomme > avant.consomme && apres.niveau == Niveau::Depassement;
+  }
+};
+// The position of a line whose budget is `budget` and links `liens`, before and after `ajouts`.
+Passage passage(const host::Monnaie& budget, const std::vector<LienPosition>& liens,
+                const std::vector<LienPosition>& ajouts, const Seuils& seuils);
+// The same for the line `ligne` as the link table holds it now. REQUIRES: a session current on
+// the calling thread.
+Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajouts,
+                const Seuils& seuils);
+// A level's name in the messages ("attention", "critique", "dépassement").
+const char* nomNiveauMessage(Niveau niveau);
 
 // The pieces carried forward from a piece, read in "CHAINAGE" (its rows whose source is one of
 // the piece's lines). REQUIRES: a session current on the calling thread.

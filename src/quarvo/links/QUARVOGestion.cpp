@@ -7,6 +7,7 @@
 #include "quarvo/frame/Appels.h"
 #include "quarvo/frame/Apports.h"
 #include "quarvo/frame/Keys.h"
+#include "quarvo/frame/Position.h"
 
 namespace quarvo {
 
@@ -620,6 +621,9 @@ void QUARVOGestion::piece_saisir(Evt* evt) {
   EvtParamRef calcul{ref(vqte_), ref(vht_), ref(vqtt_)};
   appelerProcedure("", "", "", "PIECE_CALCULER", &calcul, 0);
   if (erreurMethode() != 0) return refuserSaisie(evt);
+  if (!alerteBudget(composant, lu("I_" + composant, "IDENT").toChaine(), vht_.monnaie())) {
+    return refuserSaisie(evt);
+  }
   remplirLigne(composant, "I_" + composant);
   executer("AFFICHER_LIGNE");
   executer("INTERDIRE_FONCTIONS");
@@ -640,7 +644,8 @@ void QUARVOGestion::piece_choisir(Evt*) {
   if (ok) {
     EvtParamRef calcul{ref(vqte_), ref(vht_), ref(vqtt_)};
     appelerProcedure("", "", "", "PIECE_CALCULER", &calcul, 0);
-    ok = erreurMethode() == 0;
+    ok = erreurMethode() == 0 &&
+         alerteBudget(composant, lu("I_" + composant, "IDENT").toChaine(), vht_.monnaie());
   }
   if (ok) {
     remplirLigne(composant, "I_" + composant);
@@ -785,6 +790,9 @@ void QUARVOGestion::afeffo_saisir(Evt* evt) {
   EvtParamRef calcul{ref(vqte_), ref(vht_)};
   appelerProcedure("", "", "", "AFEFFO_CALCULER", &calcul, 0);
   if (erreurMethode() != 0) return refuserSaisie(evt);
+  if (!alerteBudget("AFEFFO", lu("I_AFEFFO", "IDENT").toChaine(), vht_.monnaie())) {
+    return refuserSaisie(evt);
+  }
   vqtt_.set(0.0);
   remplirLigne("AFEFFO", "I_AFEFFO");
   executer("AFFICHER_LIGNE");
@@ -804,7 +812,8 @@ void QUARVOGestion::afeffo_choisir(Evt*) {
   if (ok) {
     EvtParamRef calcul{ref(vqte_), ref(vht_)};
     appelerProcedure("", "", "", "AFEFFO_CALCULER", &calcul, 0);
-    ok = erreurMethode() == 0;
+    ok = erreurMethode() == 0 &&
+         alerteBudget("AFEFFO", lu("I_AFEFFO", "IDENT").toChaine(), vht_.monnaie());
   }
   if (ok) {
     vqtt_.set(0.0);
@@ -834,6 +843,42 @@ bool QUARVOGestion::dejaSurLaLigne(const std::string& composant, Evt* evt) {
     return true;
   }
   return false;
+}
+
+Monnaie QUARVOGestion::budgetDeLaLigne() {
+  if (aflbud_.chercher(3, "IDENT", '=', pident2_.value()) != 0) return Monnaie();
+  return toMonnaie(aflbud_.valeur("VBUD_D"));
+}
+
+bool QUARVOGestion::alerteBudget(const std::string& composant, const std::string& pieceIdent,
+                                 const Monnaie& ht) {
+  // The document's lines as they will be saved, but the line being entered, which the piece
+  // replaces.
+  std::string courant =
+      ligne().courantId() != 0 && mode() != 'C' ? colonne("IDENT").toChaine() : std::string();
+  std::vector<frame::LienPosition> liens;
+  memoire_.effacerCriteres();
+  memoire_.ouvrir();
+  while (memoire_.lire(1) == 0) {
+    if (memoire_.valeur("AFLBUD_IDENT").toChaine() != pident2_.text()) continue;
+    if (!courant.empty() && memoire_.valeur("IDENT").toChaine() == courant) continue;
+    liens.push_back({memoire_.valeur("COMPOSANT").toChaine(),
+                     memoire_.valeur("COMPOSANT_IDENT").toChaine(),
+                     toMonnaie(memoire_.valeur("HT"))});
+  }
+  frame::Seuils seuils = frame::seuilsDe(session().societe());
+  frame::Passage p =
+      frame::passage(budgetDeLaLigne(), liens, {{composant, pieceIdent, ht}}, seuils);
+  if (p.refuse(seuils)) {
+    message("121", {pident2_.text(), p.apres.consomme.text(), p.apres.budget.text(),
+                    Valeur::dbl(seuils.depassement).toChaine()});
+    return false;
+  }
+  if (p.monte()) {
+    message("120", {pident2_.text(), frame::nomNiveauMessage(p.apres.niveau),
+                    p.apres.consomme.text(), p.apres.budget.text(), p.apres.solde.text()});
+  }
+  return true;
 }
 
 bool QUARVOGestion::apresLeMois(const Date& date, Evt* evt) {
@@ -1009,6 +1054,7 @@ void QUARVOGestion::ajouter_piece(Evt* evt) {
   EvtParamRef calcul{ref(vqte_), ref(vht_), ref(vqtt_)};
   appelerProcedure("", "", "", "PIECE_CALCULER", &calcul, 0);
   if (erreurMethode() != 0) return;
+  if (!alerteBudget(composant, videntCible_.text(), vht_.monnaie())) return;
   Field ident("IDENT_LIEN", "", "", 4, Kind::Chaine, Valeur::chaine(""), this);
   if (!frame::numeroter(*this, "VOVOVA", "QUARVO", ident)) return;
   ligne().ecrire("IDENT", ident.value());
@@ -1103,6 +1149,17 @@ std::string QUARVOGestion::controlerAjout(Table& ligne) {
   liens_.ajouterCritere("CLE_COMPO", '=', Valeur::chaine(cle));
   if (liens_.lire(3) == 0) {
     return "a été liée à cette ligne par un autre utilisateur ou traitement depuis sa saisie ici";
+  }
+  // The company's stop, against the line as the table holds it now.
+  frame::Seuils seuils = frame::seuilsDe(session().societe());
+  if (seuils.arret) {
+    frame::Passage p = frame::passage(pident2_.text(), {{composant, pieceIdent, ht}}, seuils);
+    if (p.refuse(seuils)) {
+      return "ferait dépasser son budget à la ligne : consommé " + p.apres.consomme.text() +
+             " pour un budget de " + p.apres.budget.text() + " (plus de " +
+             Valeur::dbl(seuils.depassement).toChaine() +
+             " %), et la société refuse les dépassements";
+    }
   }
   if (composant == "AFEFFO" || composant.empty()) return {};
   if (appeler(*this, composant, "LECTURE", {val(pieceIdent)}) != 0) {

@@ -107,6 +107,13 @@ class QUARVOGestion : public host::Gestion_doc {
   bool dejaSurLaLigne(const std::string& composant, host::Evt* evt);
   // The piece is dated after the company's current month (89).
   bool apresLeMois(const host::Date& date, host::Evt* evt);
+  // The budget line's position with the piece just computed on it, against the document's other
+  // lines: a warning when the line would pass a level (120); with the company's stop on, a
+  // refusal when it would be overrun (121, false).
+  bool alerteBudget(const std::string& composant, const std::string& pieceIdent,
+                    const host::Monnaie& ht);
+  // The budget line's budget ("VBUD_D") as the table holds it.
+  host::Monnaie budgetDeLaLigne();
   // Reads the line's piece again and brings the line in step with it (after the piece was
   // consulted or settled); the line is then validated.
   void suivrePiece();

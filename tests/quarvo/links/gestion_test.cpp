@@ -385,6 +385,64 @@ TEST_F(GestionTest, ATransformedOrderAddsItsReceiptOnceOnTheReceiptsTab) {
   EXPECT_EQ(jouer("close"), "ok");
 }
 
+TEST_F(GestionTest, APieceThatTakesItsLineToAHigherLevelIsSaidSoAndTheStopRefusesAnOverrun) {
+  // Masonry line 213 budgets 9,000.00; order CF26000003 is 3,600.00 of it: 40 %.
+  const std::pair<const char*, const char*> niveaux[] = {
+      {"30, 45, 60", "attention"}, {"30, 35, 60", "critique"}, {"30, 35, 39", "dépassement"}};
+  for (const auto& [seuils, niveau] : niveaux) {
+    SCOPED_TRACE(seuils);
+    t_.sql(std::string("DELETE FROM \"QUARVO_SEUILS\"; INSERT INTO \"QUARVO_SEUILS\" (\"IDENT\", "
+                       "\"ATTENTION\", \"CRITIQUE\", \"DEPASSE\") VALUES ('DEMO', ") +
+           seuils + ")");
+    ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+    jouer("new LST");
+    EXPECT_EQ(jouer("cell LST 1 LST_C1 CF26000003"),
+              std::string("ok | [120] La ligne budgétaire 0000000213 passe au niveau ") + niveau +
+                  " avec cette pièce : consommé 3600.00 pour un budget de 9000.00, solde "
+                  "5400.00.");
+    EXPECT_EQ(jouer("press B_ABAND_DOC"), "ok");
+  }
+  // Below the first threshold: nothing said.
+  t_.sql(R"(DELETE FROM "QUARVO_SEUILS")");
+  ASSERT_EQ(ouvrir(kMaconnerie), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  EXPECT_EQ(jouer("cell LST 1 LST_C1 CF26000003"), "ok");
+  // The stop switched on meanwhile: the save, checking again, refuses the overrun.
+  t_.sql(R"(INSERT INTO "QUARVO_SEUILS" ("IDENT", "ATTENTION", "CRITIQUE", "DEPASSE", "ARRET")
+            VALUES ('DEMO', 10, 20, 30, 'O'))");
+  std::string refus = jouer("press B_VALID_DOC");
+  EXPECT_NE(refus.find("la pièce CF26000003 ferait dépasser son budget à la ligne : consommé "
+                       "3600.00 pour un budget de 9000.00 (plus de 30 %), et la société refuse "
+                       "les dépassements"),
+            std::string::npos)
+      << refus;
+  EXPECT_EQ(enBase(), "engagé 0.00, réalisé 0.00;0.00;0.00");
+  // On entry, with the stop on: refused, and nothing added.
+  EXPECT_EQ(jouer("press B_ABAND_DOC"), "ok");
+  EXPECT_EQ(jouer("new LST"), "ok");
+  std::string entree = jouer("cell LST 1 LST_C1 CF26000003");
+  EXPECT_EQ(entree.rfind("refused on LST: [121] La ligne budgétaire 0000000213 dépasserait son "
+                         "budget avec cette pièce : consommé 3600.00",
+                         0),
+            0u)
+      << entree;
+  EXPECT_EQ(lignes(), " 0 0.00\n");
+  // A credit note lowers a line: never refused, even on a line past its threshold.
+  t_.sql(R"(UPDATE "QUARVO_SEUILS" SET "ATTENTION" = 0, "CRITIQUE" = 0, "DEPASSE" = 0)");
+  ASSERT_EQ(ouvrir(kElectricite), ModeleEcran::Ouverture::Ouverte);
+  jouer("new LST");
+  std::string commande = jouer("cell LST 1 LST_C1 CF26000001");
+  EXPECT_EQ(commande.rfind("refused on ", 0), 0u) << commande;
+  EXPECT_NE(commande.find(": [121] La ligne budgétaire 0000000211 dépasserait"), std::string::npos)
+      << commande;
+  jouer("press B_ABAND_LIGNE");
+  ASSERT_EQ(jouer("tab P3"), "ok");
+  jouer("new LST");
+  EXPECT_EQ(jouer("cell LST 1 LST_C1 AV26000001"), "ok");
+  EXPECT_EQ(jouer("press B_VALID_DOC"), "ok");
+  EXPECT_TRUE(propre());
+}
+
 TEST_F(GestionTest, AHandMadeBudgetsNumberIsCaptionedAsABudgetNumber) {
   ASSERT_EQ(ouvrir("0000000221", "0000000202"), ModeleEcran::Ouverture::Ouverte);
   std::string texte = host::enTexte(m_->etat());
