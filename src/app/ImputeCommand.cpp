@@ -7,6 +7,7 @@
 #include "app/Codes.h"
 #include "app/Console.h"
 #include "app/PiloteEcran.h"
+#include "app/Positions.h"
 #include "app/ScreenCommand.h"
 #include "app/Workspace.h"
 #include "host/UException.h"
@@ -58,6 +59,7 @@ struct Bilan {
   int64_t dejaLiees = 0;
   int64_t nonEcrites = 0;  // imputable, and not written: the database refused it
   int64_t enErreur = 0;    // the pointing or the detail found a fault
+  int64_t refusees = 0;    // refused by the company's budget stop when written
   int64_t liens = 0;
   Monnaie montant;
 };
@@ -70,6 +72,7 @@ Bilan bilan() {
     ++b.pointees;
     if (pieces.valeur("IMPUTATION").toChaine() == "O") ++b.imputables;
     if (toEntier(pieces.valeur("ERREUR")) != 0) ++b.enErreur;
+    if (pieces.valeur("ECRITURE").toChaine() == "DEPASSEMENT") ++b.refusees;
     std::string ecriture = pieces.valeur("ECRITURE").toChaine();
     if (ecriture == "ECRITE") ++b.ecrites;
     if (ecriture == "DEJA_LIEE") ++b.dejaLiees;
@@ -124,7 +127,12 @@ void printProposal(std::ostream& out) {
   while (pieces.lire(1) == 0) {
     out << pieces.valeur("COMPOSANT").toChaine() << " " << pieces.valeur("PIECE").toChaine() << " ("
         << pieces.valeur("COMPOSANT_IDENT").toChaine() << ")  HT " << pieces.valeur("HT").toChaine()
-        << (toEntier(pieces.valeur("ERREUR")) != 0 ? "  IN ERROR" : "") << "\n";
+        << (toEntier(pieces.valeur("ERREUR")) != 0 ? "  IN ERROR" : "");
+    // A piece whose links would raise a budget line to a high level says so.
+    if (std::string niveau = pieces.valeur("NIVEAU").toChaine(); !niveau.empty()) {
+      out << "  takes a budget line to " << niveau;
+    }
+    out << "\n";
     lines.chercher(3, "NUMERO", '/', Valeur::chaine(pieces.valeur("IDENT").toChaine() + "|"));
     lines.ouvrir();
     while (lines.lire(1) == 0) {
@@ -150,6 +158,7 @@ void printProposal(std::ostream& out) {
 
 int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
   Session::Scope scope(s);
+  s.suivreInsertions("QUARVO");
   const std::set<std::string> sansNumero = lignesSansNumero();
   if (!o.selection()) {
     if (s.appelerModule("QUARVO-IMPUTER_AUTO", nullptr) != 0) {
@@ -185,7 +194,8 @@ int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
   }
   Bilan b = bilan();
   out << "Pieces pointed: " << b.pointees << "; " << (o.dryRun ? "imputable: " : "imputed: ")
-      << (o.dryRun ? b.imputables : b.ecrites) << "; in error: " << b.pointees - b.imputables
+      << (o.dryRun ? b.imputables : b.ecrites)
+      << "; in error: " << b.pointees - b.imputables + b.refusees
       << "; link rows written: " << b.liens << " new";
   if (!o.dryRun) out << " (linked amount " << b.montant.text() << ")";
   out << "\n";
@@ -193,9 +203,15 @@ int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
     out << b.dejaLiees
         << " piece(s) left as they were: linked by another job since they were pointed\n";
   }
+  if (b.refusees > 0) {
+    out << b.refusees
+        << " piece(s) refused: they would take a budget line past its budget, which the "
+           "company refuses (see the error list)\n";
+  }
   if (!o.dryRun) printLignesCreees(sansNumero, false, out);
+  if (!o.dryRun) imprimerLignesPassees(s, out);
   // Pieces in error are left out of the imputation: a result that needs attention.
-  return b.pointees - b.imputables > 0 || (!o.dryRun && b.nonEcrites > 0) ? 1 : 0;
+  return b.pointees - b.imputables + b.refusees > 0 || (!o.dryRun && b.nonEcrites > 0) ? 1 : 0;
 }
 
 }  // namespace
@@ -283,6 +299,7 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
     if (b.pointees > 0) proposition = b;
   };
   relever();
+  s.suivreInsertions("QUARVO");
   int rc = jouerScript(model, script, false, out, err, relever);
   if (fermerEnFin(model, err) != 0) rc = 1;
   Ecrite total;
@@ -296,6 +313,7 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
     out << "Pieces in error, left out of the imputation: " << proposition.enErreur << "\n";
     rc = 1;
   }
+  imprimerLignesPassees(s, out);
   return rc;
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <ostream>
 
+#include "app/Console.h"
 #include "host/event/Evt.h"
 #include "host/field/Field.h"
 #include "host/table/Champ.h"
@@ -33,6 +36,42 @@ std::string ServicesAchat::de(const std::string& article) {
                   ref(service)};
   if (session_.appelerProcedure("AFPARA", "REGROUPEMENT_ACHAT", &evt) != 0) return {};
   return service.text();
+}
+
+void imprimerLignesPassees(Session& session, std::ostream& out) {
+  auto* inseres = session.insertions("QUARVO");
+  if (inseres == nullptr || inseres->empty()) return;
+  // The pieces this run linked, by budget line.
+  std::map<std::string, std::vector<frame::LienPosition>> parLigne;
+  Table lien(nullptr, "VOVOVA", "QUARVO", "PASSEES");
+  for (const auto& cle : *inseres) {
+    if (lien.chercher(3, "IDENT", '=', Valeur::chaine(cle)) != 0) continue;  // rolled back
+    parLigne[lien.valeur("AFLBUD_IDENT").toChaine()].push_back(
+        {lien.valeur("COMPOSANT").toChaine(), lien.valeur("COMPOSANT_IDENT").toChaine(),
+         toMonnaie(lien.valeur("HT"))});
+  }
+  frame::Seuils seuils = frame::seuilsDe(session.societe());
+  std::vector<TextRow> rows;
+  for (const auto& [ligne, ajouts] : parLigne) {
+    std::vector<frame::LienPosition> avant = frame::liensDe(ligne);
+    for (const auto& a : ajouts) {
+      auto it = std::find_if(avant.begin(), avant.end(), [&a](const frame::LienPosition& l) {
+        return l.composant == a.composant && l.composantIdent == a.composantIdent;
+      });
+      if (it != avant.end()) avant.erase(it);
+    }
+    frame::Passage p = frame::passage(frame::budgetDe(ligne), avant, ajouts, seuils);
+    if (!p.monte() || p.apres.niveau < frame::Niveau::Attention) continue;
+    auto l = lireLigne(ligne, seuils);
+    rows.push_back({ligne, l ? l->projet : "", l ? l->budgetCode : "", l ? l->designation : "",
+                    frame::nomNiveau(p.avant.niveau), frame::nomNiveau(p.apres.niveau),
+                    montant(p.apres.consomme), montant(p.apres.solde)});
+  }
+  if (rows.empty()) return;
+  out << rows.size() << " budget line(s) this run took past a threshold:\n";
+  printTable(
+      out, {"Budget line", "Project", "Budget", "Designation", "Was", "Now", "Consumed", "Balance"},
+      rows);
 }
 
 std::string montant(const Monnaie& m) {

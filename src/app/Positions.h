@@ -5,6 +5,7 @@
 // REQUIRES: a session current on the calling thread (Session::Scope).
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ class ServicesAchat {
   host::Session& session_;
   std::string critere_ = "0";
 };
+
+// The budget lines that the link rows a run wrote (their keys, as the session kept them) took to
+// a higher level, from attention up: what the run's summary names. Nothing when it wrote none.
+void imprimerLignesPassees(host::Session& session, std::ostream& out);
 
 // An amount of the views: text with two decimals ("3600.00").
 std::string montant(const host::Monnaie& m);

@@ -7,6 +7,7 @@
 #include "app/ImputeCommand.h"
 #include "app/Workspace.h"
 #include "host/table/Table.h"
+#include "support/Audit.h"
 #include "support/TestSession.h"
 
 namespace quarvo {
@@ -120,6 +121,54 @@ TEST(ImputeReviewTest, TheLinesTheArbitrationMakesAreNamed) {
   std::ostringstream encore;
   app::runImpute(t.session(), o, encore);
   EXPECT_EQ(encore.str().find("created"), std::string::npos) << encore.str();
+}
+
+TEST(ImputeReviewTest, APieceTakingALineHighIsMarkedNamedAndUnderTheStopRefused) {
+  test::TestSession t(true);
+  // Masonry 213 budgets 9,000.00 (order CF26000003: 40 %); the rental line 234 budgets 360.00
+  // (order CF26000004: 100 %).
+  t.sql(R"(INSERT INTO "QUARVO_SEUILS" ("IDENT", "ATTENTION", "CRITIQUE", "DEPASSE")
+           VALUES ('DEMO', 10, 30, 40))");
+  app::ImputeOptions o;
+  o.kind = "C";
+  o.dryRun = true;
+  std::ostringstream apercu;
+  app::runImpute(t.session(), o, apercu);
+  EXPECT_NE(apercu.str().find("GAPECOM CF26000003 (0000000403)  HT 3600.00  takes a budget line "
+                              "to critical\n"),
+            std::string::npos)
+      << apercu.str();
+  EXPECT_NE(apercu.str().find("CF26000004 (0000000404)  HT 360.00  takes a budget line to "
+                              "overrun\n"),
+            std::string::npos);
+  EXPECT_EQ(apercu.str().find("CF26000001 (0000000401)  HT 1350.00  takes"), std::string::npos);
+
+  // The stop on: those pieces are refused whole, in error, with their error row; the others go.
+  t.sql(R"(UPDATE "QUARVO_SEUILS" SET "CRITIQUE" = 30, "DEPASSE" = 39, "ARRET" = 'O')");
+  o.dryRun = false;
+  std::ostringstream arret;
+  EXPECT_EQ(app::runImpute(t.session(), o, arret), 1) << arret.str();
+  EXPECT_NE(arret.str().find("; in error: 2;"), std::string::npos) << arret.str();
+  EXPECT_NE(arret.str().find("2 piece(s) refused: they would take a budget line past its budget"),
+            std::string::npos);
+  EXPECT_EQ(t.value("IMM_ERREUR", "CMT", "CODE", "CF26000003"),
+            "La ligne budgétaire 0000000213 dépasserait son budget avec cette pièce : consommé "
+            "3600.00 pour un budget de 9000.00 (plus de 39 %). La société refuse les dépassements "
+            ": la pièce n'est pas rattachée.");
+  EXPECT_EQ(t.value("QUARVO", "IDENT", "PIECE", "CF26000003"), "<none>");
+  EXPECT_NE(t.value("QUARVO", "IDENT", "PIECE", "CF26000001"), "<none>");
+  // The lines the run took past a threshold are named.
+  EXPECT_NE(arret.str().find("budget line(s) this run took past a threshold:"), std::string::npos);
+  EXPECT_NE(arret.str().find("0000000211   AFF001   BU26-0001  Matériel électrique"),
+            std::string::npos)
+      << arret.str();
+
+  // The stop off: nothing is refused for a budget.
+  t.sql(R"(UPDATE "QUARVO_SEUILS" SET "ARRET" = 'N')");
+  std::ostringstream libre;
+  EXPECT_EQ(app::runImpute(t.session(), o, libre), 0) << libre.str();
+  EXPECT_NE(t.value("QUARVO", "IDENT", "PIECE", "CF26000003"), "<none>");
+  EXPECT_TRUE(test::sansEcart(t.session()));
 }
 
 TEST(ImputeReviewTest, UsageErrors) {

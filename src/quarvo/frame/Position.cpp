@@ -100,20 +100,21 @@ Seuils seuilsDe(const std::string& societe) {
 }
 
 Passage passage(const Monnaie& budget, const std::vector<LienPosition>& liens,
-                const std::vector<LienPosition>& ajouts, const Seuils& seuils) {
+                const std::vector<LienPosition>& ajouts, const Seuils& seuils,
+                const PiecesAval& aval) {
   std::vector<LienPosition> apres = liens;
   apres.insert(apres.end(), ajouts.begin(), ajouts.end());
-  return {position(budget, consomme(liens, piecesAval), seuils),
-          position(budget, consomme(apres, piecesAval), seuils)};
+  return {position(budget, consomme(liens, aval), seuils),
+          position(budget, consomme(apres, aval), seuils)};
 }
 
-Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajouts,
-                const Seuils& seuils) {
+Monnaie budgetDe(const std::string& ligne) {
   host::Table aflbud(nullptr, "VOVOVA", "AFLBUD", "PASSAGE");
-  Monnaie budget;
-  if (aflbud.chercher(3, "IDENT", '=', host::Valeur::chaine(ligne)) == 0) {
-    budget = host::toMonnaie(aflbud.valeur("VBUD_D"));
-  }
+  if (aflbud.chercher(3, "IDENT", '=', host::Valeur::chaine(ligne)) != 0) return Monnaie();
+  return host::toMonnaie(aflbud.valeur("VBUD_D"));
+}
+
+std::vector<LienPosition> liensDe(const std::string& ligne) {
   std::vector<LienPosition> liens;
   host::Table quarvo(nullptr, "VOVOVA", "QUARVO", "PASSAGE");
   quarvo.chercher(3, "AFLBUD_IDENT", '=', host::Valeur::chaine(ligne));
@@ -123,7 +124,19 @@ Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajout
                      quarvo.valeur("COMPOSANT_IDENT").toChaine(),
                      host::toMonnaie(quarvo.valeur("HT"))});
   }
-  return passage(budget, liens, ajouts, seuils);
+  return liens;
+}
+
+Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajouts,
+                const Seuils& seuils) {
+  return passage(budgetDe(ligne), liensDe(ligne), ajouts, seuils);
+}
+
+std::string texteRefus(const std::string& ligne, const Passage& p, const Seuils& seuils) {
+  return "La ligne budgétaire " + ligne + " dépasserait son budget avec cette pièce : consommé " +
+         p.apres.consomme.text() + " pour un budget de " + p.apres.budget.text() + " (plus de " +
+         host::Valeur::dbl(seuils.depassement).toChaine() +
+         " %). La société refuse les dépassements : la pièce n'est pas rattachée.";
 }
 
 const char* nomNiveauMessage(Niveau niveau) {

@@ -45,6 +45,11 @@ struct LienPosition {
 using PiecesAval = std::function<std::vector<std::pair<std::string, std::string>>(
     const std::string& composant, const std::string& ident)>;
 
+// The pieces carried forward from a piece, read in "CHAINAGE" (its rows whose source is one of
+// the piece's lines). REQUIRES: a session current on the calling thread.
+std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,
+                                                            const std::string& ident);
+
 // What each link of the line counts (same order as `liens`), by rule 1.
 std::vector<host::Monnaie> partsConsommees(const std::vector<LienPosition>& liens,
                                            const PiecesAval& aval);
@@ -91,19 +96,21 @@ struct Passage {
     return seuils.arret && apres.consomme > avant.consomme && apres.niveau == Niveau::Depassement;
   }
 };
-// The position of a line whose budget is `budget` and links `liens`, before and after `ajouts`.
+// The position of a line whose budget is `budget` and links `liens`, before and after `ajouts`
+// (`aval` by default reads "CHAINAGE"; a caller that asks often may remember its answers).
 Passage passage(const host::Monnaie& budget, const std::vector<LienPosition>& liens,
-                const std::vector<LienPosition>& ajouts, const Seuils& seuils);
+                const std::vector<LienPosition>& ajouts, const Seuils& seuils,
+                const PiecesAval& aval = piecesAval);
 // The same for the line `ligne` as the link table holds it now. REQUIRES: a session current on
 // the calling thread.
 Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajouts,
                 const Seuils& seuils);
+// What `passage` reads of a line: its budget ("VBUD_D") and its links as the table holds them.
+host::Monnaie budgetDe(const std::string& ligne);
+std::vector<LienPosition> liensDe(const std::string& ligne);
 // A level's name in the messages ("attention", "critique", "dépassement").
 const char* nomNiveauMessage(Niveau niveau);
-
-// The pieces carried forward from a piece, read in "CHAINAGE" (its rows whose source is one of
-// the piece's lines). REQUIRES: a session current on the calling thread.
-std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,
-                                                            const std::string& ident);
+// Why the stop refused a piece, for the error row a batch writes.
+std::string texteRefus(const std::string& ligne, const Passage& passage, const Seuils& seuils);
 
 }  // namespace quarvo::frame

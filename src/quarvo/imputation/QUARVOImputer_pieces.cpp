@@ -7,7 +7,10 @@
 #include "host/session/Session.h"
 #include "host/table/Database.h"
 #include "quarvo/frame/Appels.h"
+#include "quarvo/frame/Erreurs.h"
 #include "quarvo/frame/Keys.h"
+#include "quarvo/frame/Position.h"
+#include "quarvo/imputation/Allocations.h"
 
 namespace quarvo {
 
@@ -59,12 +62,15 @@ void QUARVOImputer_pieces::faire(Evt* evt) {
     for (const auto& e : enAttente) {
       eappr_.aller(e.piece);
       eappr_.ecrire("ECRITURE", Valeur::chaine(e.resultat));
+      // Refused by the company's stop: the piece is in error, as its error row says.
+      if (e.resultat == "DEPASSEMENT") eappr_.ecrire("ERREUR", Valeur::entier(1));
       eappr_.ecrire("LIENS_CREES", Valeur::entier(e.liens));
       eappr_.ecrire("HT_LIE", Valeur::monnaie(e.ht));
       eappr_.modifier();
     }
     enAttente.clear();
   };
+  seuils_ = frame::seuilsDe(session().societe());
   TransactionsGroupees groupe(session().db());
   while (eappr_.lire(1) == 0) {
     liensCrees_ = 0;
@@ -87,6 +93,30 @@ void QUARVOImputer_pieces::faire(Evt* evt) {
   sortir(nullptr, 0);
 }
 
+bool QUARVOImputer_pieces::depasserait() {
+  // The company's stop, checked inside the piece's own transaction against the lines as they are
+  // now: the piece's earlier links (of a version it replaces) do not count.
+  const frame::Seuils& seuils = seuils_;
+  if (!seuils.arret) return false;
+  std::string composant = eappr_.valeur("COMPOSANT").toChaine();
+  std::string ident = eappr_.valeur("COMPOSANT_IDENT").toChaine();
+  for (const auto& [ligne, ht] :
+       imputation::allocationsParLigne(*this, eappr_.valeur("IDENT").toChaine())) {
+    auto liens = frame::liensDe(ligne);
+    std::erase_if(liens, [&](const frame::LienPosition& l) {
+      return l.composant == composant && l.composantIdent == ident;
+    });
+    frame::Passage p =
+        frame::passage(frame::budgetDe(ligne), liens, {{composant, ident, ht}}, seuils);
+    if (!p.refuse(seuils)) continue;
+    std::string piece = eappr_.valeur("PIECE").toChaine();
+    frame::ecrireErreur(*this, composant, piece, "Pièce " + piece,
+                        frame::texteRefus(ligne, p, seuils));
+    return true;
+  }
+  return false;
+}
+
 std::string QUARVOImputer_pieces::ecrirePiece(Evt* evt) {
   // Links of the piece written since the pointing (by another job) are never added to: the
   // piece is left as it is. Links of an earlier version of the piece go before the new ones.
@@ -94,8 +124,10 @@ std::string QUARVOImputer_pieces::ecrirePiece(Evt* evt) {
   dejaLies.effacerCriteres();
   dejaLies.ajouterCritere("COMPOSANT", '=', eappr_.valeur("COMPOSANT"));
   dejaLies.ajouterCritere("COMPOSANT_IDENT", '=', eappr_.valeur("COMPOSANT_IDENT"));
-  if (dejaLies.lire(3) == 0) {
-    if (version(dejaLies) == version(eappr_)) return "DEJA_LIEE";
+  bool lieeAvant = dejaLies.lire(3) == 0;
+  if (lieeAvant && version(dejaLies) == version(eappr_)) return "DEJA_LIEE";
+  if (depasserait()) return "DEPASSEMENT";
+  if (lieeAvant) {
     EvtParamVal cancel{eappr_.valeur("COMPOSANT"), eappr_.valeur("COMPOSANT_IDENT")};
     appelerModule("", "QUARVO", "QUARVO-ANNULER1", &cancel);
   }

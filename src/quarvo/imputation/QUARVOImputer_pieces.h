@@ -16,6 +16,7 @@
 
 #include "host/automate/Traitmnt.h"
 #include "host/table/Champ.h"
+#include "quarvo/frame/Position.h"
 
 namespace quarvo {
 
@@ -31,6 +32,10 @@ class QUARVOImputer_pieces : public host::Traitmnt {
  private:
   // Writes the links of the current piece of "M_EAPPR"; says what it did.
   std::string ecrirePiece(host::Evt* evt);
+  // With the company's stop on, whether the current piece would take a line past its last
+  // threshold; then its error row is written and nothing else.
+  bool depasserait();
+  frame::Seuils seuils_;  // the company's, read when the run starts
   int64_t liensCrees_ = 0;
   host::Monnaie htLie_;
   host::Field& vIdent_;

@@ -1,11 +1,16 @@
 #include "quarvo/imputation/QUARVOPointer_pieces.h"
 
+#include <algorithm>
+#include <map>
+
 #include "host/Execute.h"
 #include "host/session/Session.h"
 #include "host/table/Database.h"
 #include "quarvo/frame/Appels.h"
 #include "quarvo/frame/Apports.h"
 #include "quarvo/frame/PieceKinds.h"
+#include "quarvo/frame/Position.h"
+#include "quarvo/imputation/Allocations.h"
 
 namespace quarvo {
 
@@ -133,8 +138,55 @@ void QUARVOPointer_pieces::faire(Evt* evt) {
   appelerProcedure("", "", "", "POINTER_PIECES_CF", evt, 0);
   appelerProcedure("", "", "", "POINTER_PIECES_BF", evt, 0);
   appelerProcedure("", "", "", "POINTER_PIECES_FF", evt, 0);
+  marquerNiveaux();
   erreurMethode(0, evt);
   sortir(nullptr, 0);
+}
+
+void QUARVOPointer_pieces::marquerNiveaux() {
+  frame::Seuils seuils = frame::seuilsDe(session().societe());
+  // Per budget line touched: its budget and its links, then what the proposal adds to it.
+  struct Ligne {
+    Monnaie budget;
+    std::vector<frame::LienPosition> liens;
+  };
+  std::map<std::string, Ligne> lignes;
+  // A piece's downstream pieces, read once however many times the proposal asks.
+  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::string>>>
+      enAval;
+  frame::PiecesAval aval = [&enAval](const std::string& composant, const std::string& ident) {
+    auto it = enAval.find({composant, ident});
+    if (it == enAval.end()) {
+      it = enAval.emplace(std::make_pair(composant, ident), frame::piecesAval(composant, ident))
+               .first;
+    }
+    return it->second;
+  };
+  Table pieces(this, "VOVOVA", "M_EAPPR", "NIVEAUX");
+  pieces.effacerCriteres();
+  if (!pieces.ouvrirTrie({frame::kRangPiece})) pieces.ouvrir();
+  while (pieces.lire(1) == 0) {
+    if (pieces.valeur("IMPUTATION").toChaine() != "O") continue;
+    std::string composant = pieces.valeur("COMPOSANT").toChaine();
+    std::string ident = pieces.valeur("COMPOSANT_IDENT").toChaine();
+    frame::Niveau pire = frame::Niveau::Ok;
+    for (const auto& [ligne, ht] :
+         imputation::allocationsParLigne(*this, pieces.valeur("IDENT").toChaine())) {
+      auto it = lignes.find(ligne);
+      if (it == lignes.end()) {
+        it = lignes.emplace(ligne, Ligne{frame::budgetDe(ligne), frame::liensDe(ligne)}).first;
+      }
+      frame::LienPosition lien{composant, ident, ht};
+      frame::Passage p = frame::passage(it->second.budget, it->second.liens, {lien}, seuils, aval);
+      if (p.apres.consomme > p.avant.consomme && p.apres.niveau >= frame::Niveau::Critique) {
+        pire = std::max(pire, p.apres.niveau);
+      }
+      it->second.liens.push_back(lien);
+    }
+    if (pire == frame::Niveau::Ok) continue;
+    pieces.ecrire("NIVEAU", Valeur::chaine(frame::nomNiveau(pire)));
+    pieces.modifier();
+  }
 }
 
 void QUARVOPointer_pieces::pointer_pieces_cf(Evt* evt) {

@@ -43,6 +43,10 @@ class QUARVOPointer_pieces : public host::Traitmnt {
   using Sorte = frame::SorteSelection;  // one kind of piece: its tables and captions
 
  private:
+  // Marks ("NIVEAU") each piece of the proposal whose links, added in the proposal's order to
+  // what the lines hold and to the pieces before it, would raise a line to "critical" or
+  // "overrun".
+  void marquerNiveaux();
   void pointerPieces(host::Evt* evt, const Sorte& sorte);
   void pointerPiece(host::Evt* evt, const Sorte& sorte, host::Table& header);
   // A column of the current header or line of the kind being pointed, read by name.

@@ -232,12 +232,18 @@ TEST_F(ImputerEcranTest, AnAllocationAgainstItsLinesSignIsRefusedAndUndone) {
 }
 
 TEST_F(ImputerEcranTest, TheProposalListsOrdersFirstAndADetailNamesItsFirstLine) {
+  t_.sql(R"(INSERT INTO "QUARVO_SEUILS" ("IDENT", "ATTENTION", "CRITIQUE", "DEPASSE")
+            VALUES ('DEMO', 10, 30, 40))");
   proposer("T");
   std::string genres;
   for (const auto& row : m_->etat().fenetres.back().listes.front().lignes) {
     if (genres.empty() || genres.substr(genres.rfind(' ') + 1) != row[0]) genres += " " + row[0];
   }
   EXPECT_EQ(genres, " GAPECOM GAPEBL GAPEFAC");
+  // Its last column says which pieces would take a budget line high (thresholds 10, 30, 40 %).
+  const auto& liste = m_->etat().fenetres.back().listes.front().lignes;
+  EXPECT_EQ(liste[rang("CF26000003") - 1][6], "critical");  // 40 % of the masonry line
+  EXPECT_EQ(liste[rang("CF26000001") - 1][6], "");          // 22.5 %: only attention
   // A piece's detail names the budget line of the allocation shown first, before any is chosen.
   jouer("select LST " + std::to_string(rang("CF26000003")));
   ASSERT_EQ(jouer("press GERER_IMPUTATION"), "ok");
