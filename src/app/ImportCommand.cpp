@@ -76,12 +76,12 @@ size_t existantes(const char* table, const std::set<std::string>& numeros) {
 // The error rows this run wrote (the session kept their keys), one table row each.
 std::vector<TextRow> erreursDuPassage(Session& session) {
   std::vector<TextRow> rows;
-  auto* cles = session.insertions("IMM_ERREUR");
-  if (cles == nullptr) return rows;
+  auto* inserees = session.insertions("IMM_ERREUR");
+  if (inserees == nullptr) return rows;
   Table err(nullptr, "VOVOVA", "IMM_ERREUR", "COMMANDE");
-  for (const auto& cle : *cles) {
+  for (const auto& ligne : inserees->lignes) {
     // A row written by a piece rolled back is not there: it was never an error of the run.
-    if (err.chercher(3, "IDENT", '=', Valeur::chaine(cle)) != 0) continue;
+    if (err.chercher(3, "IDENT", '=', Valeur::chaine(ligne.front())) != 0) continue;
     rows.push_back({err.valeur("COMPOSANT").toChaine(), err.valeur("CODE").toChaine(),
                     err.valeur("CMT").toChaine()});
   }

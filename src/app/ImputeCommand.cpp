@@ -158,7 +158,7 @@ void printProposal(std::ostream& out) {
 
 int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
   Session::Scope scope(s);
-  s.suivreInsertions("QUARVO");
+  s.suivreInsertions("QUARVO", colonnesLiensSuivies());
   const std::set<std::string> sansNumero = lignesSansNumero();
   if (!o.selection()) {
     if (s.appelerModule("QUARVO-IMPUTER_AUTO", nullptr) != 0) {
@@ -299,7 +299,7 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
     if (b.pointees > 0) proposition = b;
   };
   relever();
-  s.suivreInsertions("QUARVO");
+  s.suivreInsertions("QUARVO", colonnesLiensSuivies());
   int rc = jouerScript(model, script, false, out, err, relever);
   if (fermerEnFin(model, err) != 0) rc = 1;
   Ecrite total;

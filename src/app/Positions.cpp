@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <ostream>
+#include <set>
 
 #include "app/Console.h"
 #include "host/event/Evt.h"
@@ -38,29 +39,44 @@ std::string ServicesAchat::de(const std::string& article) {
   return service.text();
 }
 
+const std::vector<std::string>& colonnesLiensSuivies() {
+  // The amount is not among them: a link row is written whole only after it is inserted.
+  static const std::vector<std::string> colonnes{"AFLBUD_IDENT", "COMPOSANT", "COMPOSANT_IDENT"};
+  return colonnes;
+}
+
 void imprimerLignesPassees(Session& session, std::ostream& out) {
   auto* inseres = session.insertions("QUARVO");
-  if (inseres == nullptr || inseres->empty()) return;
-  // The pieces this run linked, by budget line.
-  std::map<std::string, std::vector<frame::LienPosition>> parLigne;
-  Table lien(nullptr, "VOVOVA", "QUARVO", "PASSEES");
-  for (const auto& cle : *inseres) {
-    if (lien.chercher(3, "IDENT", '=', Valeur::chaine(cle)) != 0) continue;  // rolled back
-    parLigne[lien.valeur("AFLBUD_IDENT").toChaine()].push_back(
-        {lien.valeur("COMPOSANT").toChaine(), lien.valeur("COMPOSANT_IDENT").toChaine(),
-         toMonnaie(lien.valeur("HT"))});
+  if (inseres == nullptr || inseres->lignes.empty()) return;
+  // The pieces this run linked, by budget line, as it inserted their rows (colonnesLiensSuivies).
+  std::map<std::string, std::set<std::pair<std::string, std::string>>> parLigne;
+  for (const auto& l : inseres->lignes) {
+    if (l.size() < 3) continue;
+    parLigne[l[0]].insert({l[1], l[2]});
   }
   frame::Seuils seuils = frame::seuilsDe(session.societe());
+  // A piece's downstream pieces, read once.
+  frame::PiecesAvalLues lues;
+  frame::PiecesAval aval = lues.fonction();
   std::vector<TextRow> rows;
-  for (const auto& [ligne, ajouts] : parLigne) {
-    std::vector<frame::LienPosition> avant = frame::liensDe(ligne);
-    for (const auto& a : ajouts) {
-      auto it = std::find_if(avant.begin(), avant.end(), [&a](const frame::LienPosition& l) {
-        return l.composant == a.composant && l.composantIdent == a.composantIdent;
-      });
-      if (it != avant.end()) avant.erase(it);
+  for (const auto& [ligne, duPassage] : parLigne) {
+    // The line's links as they stand: those of the run's pieces (a row rolled back since is not
+    // among them) weighed after the others.
+    std::vector<frame::LienPosition> avant, ecrits;
+    std::set<std::string> genres;
+    for (auto& l : frame::liensDe(ligne)) {
+      genres.insert(l.composant);
+      auto& vers = duPassage.count({l.composant, l.composantIdent}) != 0 ? ecrits : avant;
+      vers.push_back(std::move(l));
     }
-    frame::Passage p = frame::passage(frame::budgetDe(ligne), avant, ajouts, seuils);
+    if (ecrits.empty()) continue;
+    // Pieces of one kind are never carried forward into one another: a line holding only one
+    // kind needs no look at the chaining.
+    frame::PiecesAval sansChaine = [](const std::string&, const std::string&) {
+      return std::vector<std::pair<std::string, std::string>>{};
+    };
+    frame::Passage p = frame::passage(frame::budgetDe(ligne), avant, ecrits, seuils,
+                                      genres.size() > 1 ? aval : sansChaine);
     if (!p.monte() || p.apres.niveau < frame::Niveau::Attention) continue;
     auto l = lireLigne(ligne, seuils);
     rows.push_back({ligne, l ? l->projet : "", l ? l->budgetCode : "", l ? l->designation : "",

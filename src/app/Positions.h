@@ -69,8 +69,10 @@ class ServicesAchat {
   std::string critere_ = "0";
 };
 
-// The budget lines that the link rows a run wrote (their keys, as the session kept them) took to
-// a higher level, from attention up: what the run's summary names. Nothing when it wrote none.
+// The budget lines that the link rows a run wrote took to a higher level, from attention up: what
+// the run's summary names. The run has the session keep the columns `colonnesLiensSuivies` of
+// the link rows it inserts (Session::suivreInsertions). Nothing when it wrote none.
+const std::vector<std::string>& colonnesLiensSuivies();
 void imprimerLignesPassees(host::Session& session, std::ostream& out);
 
 // An amount of the views: text with two decimals ("3600.00").

@@ -59,13 +59,20 @@ class Session {
   TableStore* store(const std::string& table);
   MemoryStore& memoire(const std::string& name);
   static bool isMemoryName(const std::string& name);
-  // From now on (what was kept before is forgotten), the keys ("IDENT") of the rows this session
-  // inserts into `table` are kept, for
-  // a command to report what its own run wrote where other jobs write the same table (rows of a
-  // transaction later rolled back stay among them: look them up before saying anything of them).
-  void suivreInsertions(const std::string& table) { insertions_[table].clear(); }
-  // The keys kept for `table` (see suivreInsertions); null when the table is not followed.
-  std::vector<std::string>* insertions(const std::string& table) {
+  // From now on (what was kept before is forgotten), the values of `colonnes` (the key "IDENT"
+  // by default) of each row this session inserts into `table` are kept, for a command to report
+  // what its own run wrote where other jobs write the same table. Rows of a transaction later
+  // rolled back stay among them: look them up before saying anything of them.
+  struct Insertions {
+    std::vector<std::string> colonnes;
+    std::vector<std::vector<std::string>> lignes;  // one per row inserted, the values in order
+  };
+  void suivreInsertions(const std::string& table, std::vector<std::string> colonnes = {"IDENT"}) {
+    insertions_[table] = Insertions{std::move(colonnes), {}};
+  }
+  // What is kept for `table` (see suivreInsertions); null when the table is not followed.
+  Insertions* insertions(const std::string& table) {
+    if (insertions_.empty()) return nullptr;
     auto it = insertions_.find(table);
     return it == insertions_.end() ? nullptr : &it->second;
   }
@@ -107,7 +114,7 @@ class Session {
   std::string user_;
   std::filesystem::path dataDir_ = "db";
   std::unordered_map<std::string, std::unique_ptr<MemoryStore>> memory_;
-  std::unordered_map<std::string, std::vector<std::string>> insertions_;
+  std::unordered_map<std::string, Insertions> insertions_;
   std::deque<std::function<void()>> pending_;
   std::vector<AutomatePtr> windows_;
   std::vector<Automate*> modales_;

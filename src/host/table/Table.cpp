@@ -150,7 +150,11 @@ int Table::inserer() {
     changees_.clear();
     // A memory table took the buffer: its row is read where it is from now on.
     partagee_ = store().partagee(current_);
-    if (auto* suivies = session().insertions(name_)) suivies->push_back(valeur("IDENT").toChaine());
+    if (auto* suivies = session().insertions(name_)) {
+      std::vector<std::string> valeurs;
+      for (const auto& c : suivies->colonnes) valeurs.push_back(valeur(c).toChaine());
+      suivies->lignes.push_back(std::move(valeurs));
+    }
   } catch (const ConstraintError&) {
     return 1;
   }

@@ -11,32 +11,55 @@ namespace quarvo::frame {
 
 using host::Monnaie;
 
+Monnaie Consommation::part(const Lien& l) {
+  if (l.ht < Monnaie()) return l.ht;  // a credit note lowers the line
+  return l.ht - std::clamp(l.enAval, Monnaie(), l.ht);
+}
+
+Monnaie Consommation::ajouter(const LienPosition& lien) {
+  std::pair<std::string, std::string> piece{lien.composant, lien.composantIdent};
+  Lien nouveau{lien.ht, Monnaie()};
+  std::vector<std::pair<std::string, std::string>> enAval =
+      aval_(lien.composant, lien.composantIdent);
+  for (const auto& d : enAval) {
+    auto it = parPiece_.find(d);
+    if (it != parPiece_.end()) nouveau.enAval += it->second;
+  }
+  Monnaie gain = part(nouveau);
+  // The links upstream of the piece now see it on the line.
+  if (auto it = amont_.find(piece); it != amont_.end()) {
+    for (size_t i : it->second) {
+      Monnaie avant = part(liens_[i]);
+      liens_[i].enAval += lien.ht;
+      gain += part(liens_[i]) - avant;
+    }
+  }
+  size_t rang = liens_.size();
+  liens_.push_back(nouveau);
+  parPiece_[piece] += lien.ht;
+  for (const auto& d : enAval) amont_[d].push_back(rang);
+  total_ += gain;
+  return gain;
+}
+
+std::vector<Monnaie> Consommation::parts() const {
+  std::vector<Monnaie> out;
+  out.reserve(liens_.size());
+  for (const auto& l : liens_) out.push_back(part(l));
+  return out;
+}
+
 std::vector<Monnaie> partsConsommees(const std::vector<LienPosition>& liens,
                                      const PiecesAval& aval) {
-  std::map<std::pair<std::string, std::string>, Monnaie> surLaLigne;
-  for (const auto& l : liens) surLaLigne[{l.composant, l.composantIdent}] += l.ht;
-  std::vector<Monnaie> parts;
-  parts.reserve(liens.size());
-  for (const auto& l : liens) {
-    Monnaie enAval;
-    for (const auto& piece : aval(l.composant, l.composantIdent)) {
-      auto it = surLaLigne.find(piece);
-      if (it != surLaLigne.end()) enAval += it->second;
-    }
-    if (l.ht < Monnaie()) {
-      parts.push_back(l.ht);  // a credit note lowers the line
-      continue;
-    }
-    Monnaie couvert = std::clamp(enAval, Monnaie(), l.ht);
-    parts.push_back(l.ht - couvert);
-  }
-  return parts;
+  Consommation c(aval);
+  for (const auto& l : liens) c.ajouter(l);
+  return c.parts();
 }
 
 Monnaie consomme(const std::vector<LienPosition>& liens, const PiecesAval& aval) {
-  Monnaie total;
-  for (const auto& part : partsConsommees(liens, aval)) total += part;
-  return total;
+  Consommation c(aval);
+  for (const auto& l : liens) c.ajouter(l);
+  return c.total();
 }
 
 const char* nomNiveau(Niveau niveau) {
@@ -102,10 +125,11 @@ Seuils seuilsDe(const std::string& societe) {
 Passage passage(const Monnaie& budget, const std::vector<LienPosition>& liens,
                 const std::vector<LienPosition>& ajouts, const Seuils& seuils,
                 const PiecesAval& aval) {
-  std::vector<LienPosition> apres = liens;
-  apres.insert(apres.end(), ajouts.begin(), ajouts.end());
-  return {position(budget, consomme(liens, aval), seuils),
-          position(budget, consomme(apres, aval), seuils)};
+  Consommation c(aval);
+  for (const auto& l : liens) c.ajouter(l);
+  Position avant = position(budget, c.total(), seuils);
+  for (const auto& l : ajouts) c.ajouter(l);
+  return {avant, position(budget, c.total(), seuils)};
 }
 
 Monnaie budgetDe(const std::string& ligne) {
@@ -153,12 +177,14 @@ const char* nomNiveauMessage(Niveau niveau) {
   return "normal";
 }
 
-std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,
-                                                            const std::string& ident) {
+namespace {
+
+std::vector<std::pair<std::string, std::string>> lireAval(host::Table& chainage,
+                                                          const std::string& composant,
+                                                          const std::string& ident) {
   std::vector<std::pair<std::string, std::string>> aval;
   const PieceKind* kind = kindOfTable(composant);
   if (kind == nullptr || kind->typeCode == 0) return aval;
-  host::Table chainage(nullptr, "GESCOM", "CHAINAGE", "POSITION");
   chainage.chercher(3, "CLE_SRC", '/',
                     host::Valeur::chaine(std::to_string(kind->typeCode) + "|" + ident + "|"));
   chainage.ouvrir();
@@ -171,6 +197,27 @@ std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& c
     if (std::find(aval.begin(), aval.end(), piece) == aval.end()) aval.push_back(piece);
   }
   return aval;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,
+                                                            const std::string& ident) {
+  host::Table chainage(nullptr, "GESCOM", "CHAINAGE", "POSITION");
+  return lireAval(chainage, composant, ident);
+}
+
+PiecesAvalLues::PiecesAvalLues()
+    : chainage_(std::make_unique<host::Table>(nullptr, "GESCOM", "CHAINAGE", "POSITION_LOT")) {}
+
+PiecesAvalLues::~PiecesAvalLues() = default;
+
+const std::vector<std::pair<std::string, std::string>>& PiecesAvalLues::operator()(
+    const std::string& composant, const std::string& ident) {
+  auto cle = std::make_pair(composant, ident);
+  auto it = lues_.find(cle);
+  if (it == lues_.end()) it = lues_.emplace(cle, lireAval(*chainage_, composant, ident)).first;
+  return it->second;
 }
 
 }  // namespace quarvo::frame

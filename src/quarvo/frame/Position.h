@@ -25,11 +25,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/table/Table.h"
 #include "host/value/Monnaie.h"
 
 namespace quarvo::frame {
@@ -49,6 +52,50 @@ using PiecesAval = std::function<std::vector<std::pair<std::string, std::string>
 // the piece's lines). REQUIRES: a session current on the calling thread.
 std::vector<std::pair<std::string, std::string>> piecesAval(const std::string& composant,
                                                             const std::string& ident);
+// The same, read once per piece whatever the number of times it is asked, through one cursor:
+// for a batch weighing many pieces.
+class PiecesAvalLues {
+ public:
+  PiecesAvalLues();
+  ~PiecesAvalLues();
+  const std::vector<std::pair<std::string, std::string>>& operator()(const std::string& composant,
+                                                                     const std::string& ident);
+  // As a PiecesAval; REQUIRES: this object outlives the function.
+  PiecesAval fonction() {
+    return [this](const std::string& c, const std::string& i) { return (*this)(c, i); };
+  }
+
+ private:
+  std::unique_ptr<host::Table> chainage_;
+  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::string>>>
+      lues_;
+};
+
+// A line's consumption built link by link: each link added says what it changes (its own part,
+// and what it takes off the links upstream of it already there), so that a batch weighing many
+// pieces against one line does not add the line up again for each.
+class Consommation {
+ public:
+  explicit Consommation(PiecesAval aval = piecesAval) : aval_(std::move(aval)) {}
+  // Adds a link; returns what the line's consumption gains by it (less than nothing for a credit
+  // note, or for a receipt carried from an order dearer than it).
+  host::Monnaie ajouter(const LienPosition& lien);
+  const host::Monnaie& total() const { return total_; }
+  // What each link added counts now, in the order they were added.
+  std::vector<host::Monnaie> parts() const;
+
+ private:
+  struct Lien {
+    host::Monnaie ht;
+    host::Monnaie enAval;  // what the line holds of the pieces carried forward from its piece
+  };
+  static host::Monnaie part(const Lien& l);
+  PiecesAval aval_;
+  std::vector<Lien> liens_;
+  std::map<std::pair<std::string, std::string>, host::Monnaie> parPiece_;
+  std::map<std::pair<std::string, std::string>, std::vector<size_t>> amont_;
+  host::Monnaie total_;
+};
 
 // What each link of the line counts (same order as `liens`), by rule 1.
 std::vector<host::Monnaie> partsConsommees(const std::vector<LienPosition>& liens,

@@ -145,23 +145,16 @@ void QUARVOPointer_pieces::faire(Evt* evt) {
 
 void QUARVOPointer_pieces::marquerNiveaux() {
   frame::Seuils seuils = frame::seuilsDe(session().societe());
-  // Per budget line touched: its budget and its links, then what the proposal adds to it.
+  // A piece's downstream pieces, read once however many times the proposal asks.
+  frame::PiecesAvalLues lues;
+  frame::PiecesAval aval = lues.fonction();
+  // Per budget line touched: its budget, and its consumption with its links, then with what the
+  // proposal adds to it piece after piece.
   struct Ligne {
     Monnaie budget;
-    std::vector<frame::LienPosition> liens;
+    frame::Consommation consommation;
   };
   std::map<std::string, Ligne> lignes;
-  // A piece's downstream pieces, read once however many times the proposal asks.
-  std::map<std::pair<std::string, std::string>, std::vector<std::pair<std::string, std::string>>>
-      enAval;
-  frame::PiecesAval aval = [&enAval](const std::string& composant, const std::string& ident) {
-    auto it = enAval.find({composant, ident});
-    if (it == enAval.end()) {
-      it = enAval.emplace(std::make_pair(composant, ident), frame::piecesAval(composant, ident))
-               .first;
-    }
-    return it->second;
-  };
   Table pieces(this, "VOVOVA", "M_EAPPR", "NIVEAUX");
   pieces.effacerCriteres();
   if (!pieces.ouvrirTrie({frame::kRangPiece})) pieces.ouvrir();
@@ -174,14 +167,15 @@ void QUARVOPointer_pieces::marquerNiveaux() {
          imputation::allocationsParLigne(*this, pieces.valeur("IDENT").toChaine())) {
       auto it = lignes.find(ligne);
       if (it == lignes.end()) {
-        it = lignes.emplace(ligne, Ligne{frame::budgetDe(ligne), frame::liensDe(ligne)}).first;
+        it = lignes.emplace(ligne, Ligne{frame::budgetDe(ligne), frame::Consommation(aval)}).first;
+        for (const auto& l : frame::liensDe(ligne)) it->second.consommation.ajouter(l);
       }
-      frame::LienPosition lien{composant, ident, ht};
-      frame::Passage p = frame::passage(it->second.budget, it->second.liens, {lien}, seuils, aval);
-      if (p.apres.consomme > p.avant.consomme && p.apres.niveau >= frame::Niveau::Critique) {
-        pire = std::max(pire, p.apres.niveau);
+      Monnaie gain = it->second.consommation.ajouter({composant, ident, ht});
+      frame::Position apres =
+          frame::position(it->second.budget, it->second.consommation.total(), seuils);
+      if (gain > Monnaie() && apres.niveau >= frame::Niveau::Critique) {
+        pire = std::max(pire, apres.niveau);
       }
-      it->second.liens.push_back(lien);
     }
     if (pire == frame::Niveau::Ok) continue;
     pieces.ecrire("NIVEAU", Valeur::chaine(frame::nomNiveau(pire)));
