@@ -9,6 +9,7 @@
 
 #include "app/Console.h"
 #include "app/PiloteEcran.h"
+#include "app/Positions.h"
 #include "app/Workspace.h"
 #include "host/TexteTabule.h"
 #include "host/automate/Automate.h"
@@ -110,9 +111,11 @@ int importAuto(Session& session, std::ostream& out) {
     cherches.push_back(chemin);
     present = present || fs::is_regular_file(chemin, ec);
   }
+  session.suivreInsertions("QUARVO", colonnesLiensSuivies());
   EvtParamVal none;
   int outcome = session.appelerModule("QUARVO-IMPORTER_AUTO", &none);
   session.executerEnAttente();
+  imprimerLignesPassees(session, out);
   auto sizeAfter = fs::exists(report, ec) ? fs::file_size(report, ec) : 0;
   if (outcome != 0) {
     out << "errors were found but the report " << report.string()
@@ -154,6 +157,7 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
     throw UsageError("name at least one file (--df, --cf, --bf, --ff) or use --auto");
   }
   session.suivreInsertions("IMM_ERREUR");
+  session.suivreInsertions("QUARVO", colonnesLiensSuivies());
   std::array<std::set<std::string>, 4> numeros;
   std::array<size_t, 4> dejaLa{};
   for (size_t k = 0; k < files.size(); ++k) {
@@ -187,16 +191,19 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
     return 1;
   }
   // The window has closed: its error flags are read from what it held when it closed.
-  int64_t errors = model.resultatFerme() != 0 ? 1 : 0;
+  int64_t errors = 0;
   for (const char* field : {"V_ERREUR_DF", "V_ERREUR_CF", "V_ERREUR_BF", "V_ERREUR_FF"}) {
     auto it = model.champsFermes().find(field);
     if (it != model.champsFermes().end() && it->second != "0") ++errors;
   }
+  // The window shows its error list when the control found errors, and only then.
+  bool listeMontree = errors != 0;
+  if (model.resultatFerme() != 0) ++errors;
   // The window's error list shows every row waiting for the automatic report; this run's own are
   // said apart, as the pieces it created.
   std::vector<TextRow> erreurs = erreursDuPassage(session);
   int64_t anciennes = erreursEnTout() - static_cast<int64_t>(erreurs.size());
-  if (!erreurs.empty() && anciennes == 0) {
+  if (!erreurs.empty() && anciennes == 0 && listeMontree) {
     out << "Errors of this run: " << erreurs.size() << ", the error list above\n";
   } else if (!erreurs.empty()) {
     out << "Errors of this run: " << erreurs.size() << "\n";
@@ -216,6 +223,7 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
       deja += dejaLa[k];
     }
     out << "Pieces created: " << crees << "; already there, left as they were: " << deja << "\n";
+    imprimerLignesPassees(session, out);
   }
   if (errors == 0 && erreurs.empty()) {
     out << (o.checkOnly ? "control done without error\n" : "import done without error\n");

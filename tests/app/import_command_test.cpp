@@ -6,6 +6,7 @@
 #include "app/ImportCommand.h"
 #include "app/Workspace.h"
 #include "quarvo/import/ImportSupport.h"
+#include "support/Audit.h"
 
 namespace quarvo {
 namespace {
@@ -143,6 +144,93 @@ TEST(ImportCommandTest, ALineWhoseAmountIsOutOfRangeRefusesItsPieceOnly) {
   EXPECT_EQ(test::requete(t, R"(SELECT CODE, CMT FROM "IMM_ERREUR")"),
             "CF26800002|Ligne 3, colonne PUHT, valeur 10000000.00 : montant de la ligne (QTE × "
             "PUHT) hors limites\n");
+}
+
+}  // namespace
+}  // namespace quarvo
+
+namespace quarvo {
+namespace {
+
+// An order of `qte` cables at 180.00 on the electrical line 0000000211 (budget 6,000.00).
+std::string commandeCables(const std::string& numero, const std::string& qte) {
+  return test::ligne({numero, "05/12/2026", "ELECDIS", "AFF001", "BU26-0001", "CABLE-3G2.5", "",
+                      qte, "180", "0", "20", "", "", "", "0"});
+}
+
+TEST(ImportCommandTest, ThePiecesThatTakeALineHighAreNamedAndTheStopRefusesAnOverrun) {
+  test::TestSession t(true);
+  t.sql(R"(INSERT INTO "QUARVO_SEUILS" ("IDENT", "ATTENTION", "CRITIQUE", "DEPASSE")
+           VALUES ('DEMO', 10, 30, 40))");
+  auto importer = [&t](const std::string& nom, const std::string& contenu, std::string& sortie) {
+    app::ImportOptions o;
+    o.cf = test::ecrireFichier(t, nom, contenu).string();
+    std::ostringstream out;
+    int rc = app::runImport(t.session(), o, out);
+    sortie = out.str();
+    return rc;
+  };
+  // 1,800.00 of 6,000.00: 30 %, critical; the summary says so.
+  std::string out;
+  EXPECT_EQ(importer("cf1.txt", test::enteteAutre() + commandeCables("CF26800001", "10"), out), 0);
+  EXPECT_EQ(out,
+            "Pieces created: 1; already there, left as they were: 0\n"
+            "1 budget line(s) this run took past a threshold:\n"
+            "Budget line  Project  Budget     Designation          Was  Now       Consumed  "
+            "Balance\n"
+            "0000000211   AFF001   BU26-0001  Matériel électrique  ok   critical  1800.00   "
+            "4200.00\n"
+            "import done without error\n");
+
+  // The stop on: a piece that would take the line past 40 % is refused whole, with its error row;
+  // the other piece of the file goes in.
+  t.sql(R"(UPDATE "QUARVO_SEUILS" SET "ARRET" = 'O')");
+  EXPECT_EQ(importer("cf2.txt",
+                     test::enteteAutre() + commandeCables("CF26800002", "10") +
+                         commandeCables("CF26800003", "1"),
+                     out),
+            1);
+  EXPECT_NE(out.find("Errors of this run: 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("IMM_PIECE_CF  CF26800002  La ligne budgétaire 0000000211 dépasserait son "
+                     "budget avec cette pièce : consommé 3600.00 pour un budget de 6000.00 (plus "
+                     "de 40 %). La société refuse les dépassements : la pièce n'est pas "
+                     "importée.\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Pieces created: 1;"), std::string::npos) << out;
+  EXPECT_EQ(test::requete(t, R"(SELECT NUMERO_DOC FROM "GAPECOM" WHERE IDENT > '0000001000')"),
+            "CF26800001\nCF26800003\n");
+  EXPECT_TRUE(fs::exists(t.dir() / "cf2.txt"));  // its refused piece is still to import
+
+  // The stop off, the same file: nothing is refused for a budget; the line is overrun.
+  t.sql(R"(UPDATE "QUARVO_SEUILS" SET "ARRET" = 'N')");
+  EXPECT_EQ(importer("cf2.txt",
+                     test::enteteAutre() + commandeCables("CF26800002", "10") +
+                         commandeCables("CF26800003", "1"),
+                     out),
+            0)
+      << out;
+  EXPECT_NE(out.find("0000000211   AFF001   BU26-0001  Matériel électrique  critical  overrun  "),
+            std::string::npos)
+      << out;
+
+  // Past its budget already and the stop on: a piece raising the line further is refused, a
+  // credit note lowering it goes in.
+  t.sql(R"(UPDATE "QUARVO_SEUILS" SET "ARRET" = 'O')");
+  EXPECT_EQ(importer("cf4.txt", test::enteteAutre() + commandeCables("CF26800004", "1"), out), 1);
+  app::ImportOptions avoir;
+  avoir.ff = test::ecrireFichier(
+                 t, "ff.txt",
+                 test::enteteFf() + test::ligne({"AV26800001", "06/12/2026", "ELECDIS", "AFF001",
+                                                 "BU26-0001", "CABLE-3G2.5", "", "1", "180", "0",
+                                                 "20", "", "", "", "EDC-A-1", "A", "1"}))
+                 .string();
+  std::ostringstream avoirOut;
+  EXPECT_EQ(app::runImport(t.session(), avoir, avoirOut), 0) << avoirOut.str();
+  EXPECT_EQ(test::requete(t, R"(SELECT NUMERO_DOC FROM "GAPECOM" WHERE IDENT > '0000001000'
+                              UNION ALL SELECT NUMERO_DOC FROM "GAPEFAC" WHERE IDENT > '0000001000')"),
+            "CF26800001\nCF26800003\nCF26800002\nAV26800001\n");
+  EXPECT_TRUE(test::sansEcart(t.session()));
 }
 
 }  // namespace

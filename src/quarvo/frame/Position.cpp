@@ -156,11 +156,12 @@ Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajout
   return passage(budgetDe(ligne), liensDe(ligne), ajouts, seuils);
 }
 
-std::string texteRefus(const std::string& ligne, const Passage& p, const Seuils& seuils) {
+std::string texteRefus(const std::string& ligne, const Passage& p, const Seuils& seuils,
+                       const std::string& suite) {
   return "La ligne budgétaire " + ligne + " dépasserait son budget avec cette pièce : consommé " +
          p.apres.consomme.text() + " pour un budget de " + p.apres.budget.text() + " (plus de " +
          host::Valeur::dbl(seuils.depassement).toChaine() +
-         " %). La société refuse les dépassements : la pièce n'est pas rattachée.";
+         " %). La société refuse les dépassements : " + suite + ".";
 }
 
 const char* nomNiveauMessage(Niveau niveau) {

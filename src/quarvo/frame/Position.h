@@ -157,7 +157,9 @@ host::Monnaie budgetDe(const std::string& ligne);
 std::vector<LienPosition> liensDe(const std::string& ligne);
 // A level's name in the messages ("attention", "critique", "dépassement").
 const char* nomNiveauMessage(Niveau niveau);
-// Why the stop refused a piece, for the error row a batch writes.
-std::string texteRefus(const std::string& ligne, const Passage& passage, const Seuils& seuils);
+// Why the stop refused a piece, for the error row a batch writes; `suite` says what became of the
+// piece.
+std::string texteRefus(const std::string& ligne, const Passage& passage, const Seuils& seuils,
+                       const std::string& suite = "la pièce n'est pas rattachée");
 
 }  // namespace quarvo::frame

@@ -6,14 +6,28 @@
 #include "host/session/Session.h"
 #include "quarvo/frame/Appels.h"
 #include "quarvo/frame/Apports.h"
+#include "quarvo/frame/Erreurs.h"
 #include "quarvo/frame/Keys.h"
 #include "quarvo/frame/PieceKinds.h"
 #include "quarvo/import/ImportOutils.h"
+#include "quarvo/import/QUARVOImport_controler.h"
 
 namespace quarvo {
 
 using namespace host;
 using Solde = DifferencesGeneration::Solde;
+
+namespace {
+
+// An error row of the generation reads as the control's rows of the same kind.
+const DifferencesControle& controleDe(const DifferencesGeneration& kind) {
+  for (const auto* c : {&kControleDf, &kControleCf, &kControleBf, &kControleFf}) {
+    if (std::string_view(c->code) == kind.code) return *c;
+  }
+  return kControleCf;
+}
+
+}  // namespace
 
 QUARVOImport_generer::QUARVOImport_generer(Evt* evt, const DifferencesGeneration& kind)
     : Parcours(evt),
@@ -126,6 +140,7 @@ void QUARVOImport_generer::debut(Evt* evt) {
     vCritereAchat_.assign(iAfpara_.valeur("PARAM1"));
   }
 
+  seuils_ = frame::seuilsDe(session().societe());
   lot_ = std::make_unique<TransactionsGroupees>(session().db());
   EvtParamRef generation{ref(vCodePartage_), val("U")};
   generationOuverte_ = protocole("DEBUT_GENERATION", generation);
@@ -161,6 +176,7 @@ void QUARVOImport_generer::debut(Evt* evt) {
 void QUARVOImport_generer::abandonnerPiece() {
   piece_.reset();  // rolls back everything written for the piece
   liens_.clear();
+  lignesLiees_.clear();
   vCreerPiece_.set("0");
   vPieceIdent_.set("");
 }
@@ -172,6 +188,7 @@ void QUARVOImport_generer::debut1(Evt*) {
   vCreerPiece_.set("1");
   vPieceIdent_.set("");
   liens_.clear();
+  lignesLiees_.clear();
   rang_ = 0;
   std::string numero = staged("NUMERO_DOC");
   if (pieces_.chercher(3, "NUMERO_DOC", '=', Valeur::chaine(numero)) == 0) {
@@ -345,6 +362,23 @@ void QUARVOImport_generer::reporterSurBudgets() {
   }
 }
 
+std::string QUARVOImport_generer::depassement() {
+  if (!seuils_.arret) return "";
+  // A new piece: the line's other links are what it held before the piece.
+  std::string ident = vPieceIdent_.text();
+  for (const auto& ligne : lignesLiees_) {
+    std::vector<frame::LienPosition> autres, siens;
+    for (auto& l : frame::liensDe(ligne)) {
+      bool sien = l.composant == kind_.entete && l.composantIdent == ident;
+      (sien ? siens : autres).push_back(std::move(l));
+    }
+    frame::Passage p = frame::passage(frame::budgetDe(ligne), autres, siens, seuils_);
+    if (p.refuse(seuils_))
+      return frame::texteRefus(ligne, p, seuils_, "la pièce n'est pas importée");
+  }
+  return "";
+}
+
 void QUARVOImport_generer::reporterLien(const LienAReporter& lien, double qtt,
                                         const Valeur& dateMaj, const Valeur& heureMaj) {
   aflbud_.effacerCriteres();
@@ -376,6 +410,9 @@ void QUARVOImport_generer::reporterLien(const LienAReporter& lien, double qtt,
     if (aflbud_.inserer() != 0) return;
   }
   std::string ligneIdent = aflbud_.valeur("IDENT").toChaine();
+  if (std::find(lignesLiees_.begin(), lignesLiees_.end(), ligneIdent) == lignesLiees_.end()) {
+    lignesLiees_.push_back(ligneIdent);
+  }
 
   std::string cle = frame::cleCompo(ligneIdent, kind_.entete, staged("NUMERO_DOC"));
   frame::ApportLien avant;
@@ -539,6 +576,17 @@ void QUARVOImport_generer::fin1(Evt*) {
   if (!protocole("VALIDE_DOCUMENT", valide)) return abandonnerPiece();
   solder();
   reporterSurBudgets();
+  if (std::string refus = depassement(); !refus.empty()) {
+    abandonnerPiece();
+    // The error row outlives the piece: written on its own once the piece is rolled back.
+    std::string numero = staged("NUMERO_DOC");
+    Transaction tx(session().db());
+    const DifferencesControle& controle = controleDe(kind_);
+    frame::ecrireErreur(*this, controle.staging, numero, controle.prefixe + numero, refus);
+    tx.commit();
+    pErreur_.set(int64_t{1});
+    return;
+  }
   if (kind_.echeances) {
     // The movement takes its amount from the piece's link rows: written after them.
     EvtParamVal mouvement{val(kind_.entete), vPieceIdent_.value()};

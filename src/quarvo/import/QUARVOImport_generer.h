@@ -21,7 +21,10 @@
 // number exists is skipped (only settled when asked), so running a file again, or after a run was
 // cut short, creates nothing twice. A failed call of the purchasing module shows its text, sets the
 // caller's error flag
-// ("P_ERREUR", parameter 0 by reference) and abandons that piece; the run goes on.
+// ("P_ERREUR", parameter 0 by reference) and abandons that piece; the run goes on. So does a
+// piece that would take a budget line past its budget where the company stops overruns
+// ("QUARVO_SEUILS" "ARRET"): decided inside the piece's transaction, the piece is rolled back,
+// and an error row of "IMM_ERREUR" names the line and the overrun.
 //
 // The four members are one implementation; `DifferencesGeneration` holds what tells them apart.
 #pragma once
@@ -34,6 +37,7 @@
 #include "host/automate/Parcours.h"
 #include "host/table/Champ.h"
 #include "host/table/Database.h"
+#include "quarvo/frame/Position.h"
 
 namespace quarvo {
 
@@ -124,6 +128,9 @@ class QUARVOImport_generer : public host::Parcours {
     std::vector<std::string> lignes;  // piece lines' "NUMERO"
   };
   void reporterSurBudgets();
+  // The company's budget stop on the piece just booked: the refusal's text for the first budget
+  // line it would take past its budget, empty when none (or when the company stops nothing).
+  std::string depassement();
   void reporterLien(const LienAReporter& lien, double qtt, const host::Valeur& dateMaj,
                     const host::Valeur& heureMaj);
 
@@ -176,6 +183,8 @@ class QUARVOImport_generer : public host::Parcours {
   bool receptions_ = false;  // the company books goods received ("OPTION9" "O")
   int64_t rang_ = 0;         // lines copied into the current piece
   std::vector<LienAReporter> liens_;
+  std::vector<std::string> lignesLiees_;  // the budget lines the piece's link rows book on
+  frame::Seuils seuils_;                  // the company's thresholds and stop
 };
 
 class QUARVOImport_generer_df : public QUARVOImport_generer {
