@@ -332,6 +332,9 @@ Commande reportCommand(CLI::App& cli) {
   app->add_option("--states", s->options.states,
                   "Budget states T|A|NC|NA|C, ':O' for closed budgets");
   app->add_flag("--no-before", s->noBefore, "Leave out pieces dated before the period");
+  app->add_flag("--levels", s->options.levels,
+                "Each budget line's level: a column of the exports (coloured in a workbook), a "
+                "mark in the PDF");
   s->print = app->add_option("--print", s->pdf, "PDF file (default: under the database folder)")
                  ->expected(0, 1);
   s->exporter =

@@ -103,6 +103,7 @@ int runReport(Session& session, const ReportOptions& o, std::ostream& out, Repor
     poser(state == "C" ? "VCLOS2" : "VCLOS", closed == "O" ? "O" : "N");
   }
   poser("VPERIO_ANT", o.beforePeriod ? "1" : "0");
+  if (o.levels) poser("VNIVEAUX", "1");
 
   ReportPaths done;
   int rc = 0;

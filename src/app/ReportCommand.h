@@ -25,6 +25,7 @@ struct ReportOptions {
   std::string states;     // budget states T, A, NC, NA or C; ":O" keeps closed budgets of the
                           // year (NC, NA) or only those (C)
   bool beforePeriod = true;          // gather the pieces before the period
+  bool levels = false;               // each budget line's level in the outputs
   std::optional<std::string> print;  // PDF file; "" the default place
   // Export files (.xlsx for a workbook), in order; "" the screen's saved one.
   std::vector<std::string> exports;

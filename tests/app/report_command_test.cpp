@@ -75,5 +75,49 @@ TEST(ReportCommandTest, TheDemoFollowUpIsPrintedAndExported) {
   EXPECT_NE(pdf.find("Commune de Belleville-sur-Orne"), std::string::npos);
 }
 
+TEST(ReportCommandTest, LevelsAddAColumnToTheExportsAndAMarkToThePrinting) {
+  ReportFixture f;
+  ReportOptions o;
+  o.from = "01/04/2026";
+  o.to = "31/12/2026";
+  o.project = "AFF001";
+  o.options = "11100";
+  o.levels = true;
+  o.print = (f.t().dir() / "niveaux.pdf").string();
+  o.exports = {(f.t().dir() / "niveaux.txt").string(), (f.t().dir() / "niveaux.xlsx").string()};
+  std::ostringstream out;
+  ASSERT_EQ(app::runReport(f.t().session(), o, out), 0) << out.str();
+  // The text: the level last, on every row of its line; the rental line 214 (1,800.00 budgeted,
+  // 3,000.00 invoiced) is overrun, the plumbing line untouched is ok.
+  std::string texte = ReportFixture::lire(o.exports[0]);
+  EXPECT_NE(texte.find("\tFACTURE\tV_SOLDE\tV_NIVEAU\r\n"), std::string::npos) << texte;
+  size_t lignes214 = 0;
+  for (size_t at = texte.find("LOC-ENG\t"); at != std::string::npos;
+       at = texte.find("LOC-ENG\t", at + 1)) {
+    size_t fin = texte.find("\r\n", at);
+    EXPECT_EQ(texte.substr(fin - 8, 8), "\toverrun") << texte.substr(at, fin - at);
+    ++lignes214;
+  }
+  EXPECT_EQ(lignes214, 3u) << texte;
+  EXPECT_NE(texte.find("MAT-PLOM\t1) Fournitures de plomberie"), std::string::npos);
+  // The workbook colours the column by conditional formatting.
+  std::string feuille =
+      ReportFixture::commande("unzip -p '" + o.exports[1] + "' xl/worksheets/sheet1.xml");
+  EXPECT_NE(feuille.find("<conditionalFormatting sqref=\"S2:S"), std::string::npos) << feuille;
+  EXPECT_NE(feuille.find("<formula>\"overrun\"</formula>"), std::string::npos);
+  // The printing marks the line beside its designation.
+  std::string pdf = ReportFixture::commande("pdftotext '" + *o.print + "' -");
+  EXPECT_NE(pdf.find("2) LOC-ENG - Location de nacelle élévatrice ▲ dépassement"),
+            std::string::npos)
+      << pdf;
+  EXPECT_EQ(pdf.find("MAT-PLOM - Fournitures de plomberie ▲"), std::string::npos);
+
+  // Without the levels, no column and no mark.
+  o.levels = false;
+  ASSERT_EQ(app::runReport(f.t().session(), o, out), 0) << out.str();
+  EXPECT_EQ(ReportFixture::lire(o.exports[0]).find("V_NIVEAU"), std::string::npos);
+  EXPECT_EQ(ReportFixture::commande("pdftotext '" + *o.print + "' -").find("▲"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quarvo

@@ -102,6 +102,10 @@ bool Export::ouvrirFichier() {
   out_ = report::Classeur::ouvrir(file_, format, append);
   zonesTrouvees_.clear();
   if (mode_.find('I') != std::string::npos) out_->entete(zones_);
+  for (const auto& [zone, regles] : couleurs_) {
+    auto it = std::find(zones_.begin(), zones_.end(), zone);
+    if (it != zones_.end()) out_->couleurs(static_cast<size_t>(it - zones_.begin()), regles);
+  }
   return true;
 }
 

@@ -44,6 +44,10 @@ class Export : public Automate {
   void mode(std::string mode) { mode_ = std::move(mode); }
   void planTri(const std::string& name, std::vector<std::string> entries);
   void zones(std::vector<std::string> names) { zones_ = std::move(names); }
+  // The cells of zone `zone` coloured by their text (a workbook only; see Classeur::couleurs).
+  void couleurs(std::string zone, std::vector<std::pair<std::string, uint32_t>> couleurs) {
+    couleurs_.push_back({std::move(zone), std::move(couleurs)});
+  }
 
   // The main table's cursor, on the current row during "POUR_TOUT".
   Table& courant();
@@ -60,6 +64,7 @@ class Export : public Automate {
   std::string mode_ = "SI";
   std::vector<std::string> sort_;
   std::vector<std::string> zones_;
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, uint32_t>>>> couleurs_;
   std::unique_ptr<Table> cursor_;
   std::unique_ptr<report::Classeur> out_;
   // Each zone, found once per export: a field of the automaton, else a column of the table.

@@ -124,6 +124,7 @@ class ClasseurXlsx : public Classeur {
     }
     worksheet_freeze_panes(sheet_, 1, 0);
     ++row_;
+    premiere_ = row_;
   }
   void ligne(const std::vector<const Valeur*>& cells) override {
     if (sheet_ == nullptr) return;
@@ -162,11 +163,15 @@ class ClasseurXlsx : public Classeur {
     }
     ++row_;
   }
+  void couleurs(size_t colonne, std::vector<std::pair<std::string, uint32_t>> couleurs) override {
+    couleurs_.push_back({colonne, std::move(couleurs)});
+  }
   bool fermer(std::string& error) override {
     if (workbook_ == nullptr) {
       error = "impossible de créer " + file_.string();
       return false;
     }
+    colorier();
     for (size_t c = 0; c < widths_.size(); ++c) {
       double w = std::min<double>(60, static_cast<double>(widths_[c]) + 2);
       worksheet_set_column(sheet_, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), w,
@@ -184,6 +189,24 @@ class ClasseurXlsx : public Classeur {
   }
 
  private:
+  // The conditional formats of the coloured columns, over the rows written below the header.
+  void colorier() {
+    if (row_ <= premiere_) return;
+    for (const auto& [colonne, regles] : couleurs_) {
+      auto col = static_cast<lxw_col_t>(colonne);
+      for (const auto& [texte, couleur] : regles) {
+        lxw_format* fond = workbook_add_format(workbook_);
+        format_set_bg_color(fond, couleur);
+        std::string critere = "\"" + texte + "\"";
+        lxw_conditional_format regle{};
+        regle.type = LXW_CONDITIONAL_TYPE_CELL;
+        regle.criteria = LXW_CONDITIONAL_CRITERIA_EQUAL_TO;
+        regle.value_string = critere.data();
+        regle.format = fond;
+        worksheet_conditional_format_range(sheet_, premiere_, col, row_ - 1, col, &regle);
+      }
+    }
+  }
   void largeur(size_t c, size_t w) {
     if (widths_.size() <= c) widths_.resize(c + 1, 8);
     widths_[c] = std::max(widths_[c], w);
@@ -197,7 +220,9 @@ class ClasseurXlsx : public Classeur {
   lxw_format* amount_ = nullptr;
   lxw_format* date_ = nullptr;
   lxw_row_t row_ = 0;
+  lxw_row_t premiere_ = 0;  // the first row of data, below the header
   std::vector<size_t> widths_;
+  std::vector<std::pair<size_t, std::vector<std::pair<std::string, uint32_t>>>> couleurs_;
 };
 
 }  // namespace

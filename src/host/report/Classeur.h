@@ -9,9 +9,11 @@
 // Not thread-safe; owned by the export that opened it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/value/Valeur.h"
@@ -35,6 +37,13 @@ class Classeur {
   virtual void entete(const std::vector<std::string>& names) = 0;
   // One row of cells; the values are read, not kept.
   virtual void ligne(const std::vector<const Valeur*>& cells) = 0;
+  // Column `colonne` (from 0) is filled by its cells' text: a cell equal to one of `couleurs`'
+  // texts takes its colour (0xRRGGBB). A workbook does it by conditional formatting, so that the
+  // colour follows the cell when a user changes it; a text file has no colours.
+  virtual void couleurs(size_t colonne, std::vector<std::pair<std::string, uint32_t>> couleurs) {
+    (void)colonne;
+    (void)couleurs;
+  }
   // Finishes the file; false with the reason in `error` when it could not be written.
   virtual bool fermer(std::string& error) = 0;
 };

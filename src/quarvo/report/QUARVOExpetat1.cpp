@@ -10,6 +10,8 @@ using namespace host;
 QUARVOExpetat1::QUARVOExpetat1(Evt* evt)
     : Export(evt),
       pFichier_(chaine("P_FICHIER")),
+      pNiveaux_(entier("P_NIVEAUX")),
+      vNiveau_(chaine("V_NIVEAU")),
       vLibel_(chaine("V_LIBEL")),
       vLibPiece1_(chaine("V_LIB_PIECE1")),
       vLibPiece2_(chaine("V_LIB_PIECE2")),
@@ -27,7 +29,7 @@ QUARVOExpetat1::QUARVOExpetat1(Evt* evt)
       iAfaffa_(this, nomBase(), "I_AFAFFA", ""),
       iAfebud_(this, nomBase(), "I_AFEBUD", ""),
       iAflbud_(this, nomBase(), "I_AFLBUD", "") {
-  lierParametres(evt, {{&pFichier_, 0}});
+  lierParametres(evt, {{&pFichier_, 0}, {&pNiveaux_, 0}});
   nomBase("VOVOVA");
   fichier(pFichier_.text());
   format("EXCEL1");
@@ -36,9 +38,21 @@ QUARVOExpetat1::QUARVOExpetat1(Evt* evt)
   planTri("($TRI$",
           {"M_APPR1.IDENT", "M_APPR1.CRITERE", "M_APPR1.AFAFFA_CODE", "M_APPR1.AFEBUD_UNIQ",
            "M_APPR1.AFLBUD_NUMERO", "M_APPR1.TYPE", "M_APPR1.PIECE"});
-  zones({"CRITERE", "CRITERE_DESIG", "AFAFFA_CODE", "V_AFAFFA_DESIG", "V_BUDGET", "V_BUDGET_DESIG",
-         "V_PRESTATION", "V_PRESTATION_DESIG", "V_TYPE", "V_PIECE", "V_DATE_PIECE", "ORIGINE",
-         "BUDGETE", "ENGAGE", "V_DISPONIBLE", "RECEPTIONNE", "FACTURE", "V_SOLDE"});
+  std::vector<std::string> colonnes{
+      "CRITERE",  "CRITERE_DESIG",  "AFAFFA_CODE",  "V_AFAFFA_DESIG",
+      "V_BUDGET", "V_BUDGET_DESIG", "V_PRESTATION", "V_PRESTATION_DESIG",
+      "V_TYPE",   "V_PIECE",        "V_DATE_PIECE", "ORIGINE",
+      "BUDGETE",  "ENGAGE",         "V_DISPONIBLE", "RECEPTIONNE",
+      "FACTURE",  "V_SOLDE"};
+  if (pNiveaux_.entier() == 1) {
+    niveaux_ = std::make_unique<quarvo::report::NiveauxLignes>(session().societe());
+    colonnes.push_back("V_NIVEAU");
+    // Attention amber, critical orange, overrun red.
+    couleurs("V_NIVEAU", {{frame::nomNiveau(frame::Niveau::Attention), 0xFFE699},
+                          {frame::nomNiveau(frame::Niveau::Critique), 0xF4B183},
+                          {frame::nomNiveau(frame::Niveau::Depassement), 0xFF7C80}});
+  }
+  zones(std::move(colonnes));
   addBranch("DEBUT", [this](Evt* e) { debut(e); });
   addBranch("POUR_TOUT", [this](Evt* e) { pour_tout(e); });
 }
@@ -121,6 +135,10 @@ void QUARVOExpetat1::pour_tout(Evt* evt) {
       vSolde_.monnaie() + toMonnaie(row.valeur("ENGAGE")) - toMonnaie(row.valeur("FACTURE"));
   vSolde_.set(solde < Monnaie() ? Monnaie() : solde);
   vPrestationEnCours_.set(ligne);
+  if (niveaux_) {
+    auto niveau = niveaux_->niveau(ligne);
+    vNiveau_.set(niveau ? frame::nomNiveau(*niveau) : "");
+  }
   Export::pour_tout(evt);
 }
 

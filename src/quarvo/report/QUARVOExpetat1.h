@@ -7,11 +7,16 @@
 // both restarted at each budget line and never below 0. The file is tab-separated text
 // ("EXCEL1"), or a real workbook when its name ends in ".xlsx". The labels are read once per
 // project, budget and budget line; a piece row's kind is the component its type stands for. Created
-// with the file name (parameter 0, by value).
+// with the file name (parameter 0, by value) and, optionally, 1 to add the budget line's level
+// ("V_NIVEAU", last column, on every row of the line; parameter 1, by value): a workbook colours
+// it. Without it the file is what it always was.
 #pragma once
+
+#include <memory>
 
 #include "host/automate/Export.h"
 #include "host/table/Champ.h"
+#include "quarvo/report/Niveaux.h"
 
 namespace quarvo {
 
@@ -27,6 +32,8 @@ class QUARVOExpetat1 : public host::Export {
   bool lire(const std::string& module, const std::string& ident);
 
   host::Field& pFichier_;
+  host::Field& pNiveaux_;
+  host::Field& vNiveau_;
   host::Field& vLibel_;
   host::Field& vLibPiece1_;
   host::Field& vLibPiece2_;
@@ -51,6 +58,7 @@ class QUARVOExpetat1 : public host::Export {
   std::string affaireLue_;
   std::string budgetLu_;
   std::string ligneLue_;
+  std::unique_ptr<quarvo::report::NiveauxLignes> niveaux_;  // when the levels are asked for
 };
 
 }  // namespace quarvo

@@ -105,9 +105,9 @@ Etat layout() {
   totalLigne.filetHaut = true;
   Niveau n4;
   n4.rupture = "AFLBUD_IDENT";
-  n4.fin = {
-      totaux("VFIN4 & ' ' & VDESIG4", totalLigne, "VCORPS,VCORPS2"),
-      totaux("VFIN4 & ' ' & VDESIG4 & ' - ' & I_AFLBUD.DESIG", style(8, false), "VCORPS,!VCORPS2")};
+  n4.fin = {totaux("VFIN4 & ' ' & VDESIG4", totalLigne, "VCORPS,VCORPS2"),
+            totaux("VFIN4 & ' ' & VDESIG4 & ' - ' & I_AFLBUD.DESIG & VMARQUE", style(8, false),
+                   "VCORPS,!VCORPS2")};
   suivi.niveaux = {n1, n2, n3, n4};
 
   Bande ligne;
@@ -198,6 +198,7 @@ QUARVOImpetat1::QUARVOImpetat1(Evt* evt)
       vfin4_(chaine("VFIN4")),
       vdesig4_(chaine("VDESIG4")),
       vdesig_(chaine("VDESIG")),
+      vmarque_(chaine("VMARQUE")),
       vLibel_(chaine("V_LIBEL")),
       vLibPiece1_(chaine("V_LIB_PIECE1")),
       vLibPiece2_(chaine("V_LIB_PIECE2")),
@@ -274,6 +275,9 @@ void QUARVOImpetat1::debut(Evt* evt) {
   std::string options = voptions_.text();
   Field* flags[] = {&vfolio_, &vcorps_, &vcorps2_, &vrecap1_, &vrecap2_};
   for (size_t i = 0; i < 5; ++i) flags[i]->set(int64_t{i < options.size() && options[i] == '1'});
+  if (options.size() > 5 && options[5] == '1') {
+    niveaux_ = std::make_unique<quarvo::report::NiveauxLignes>(session().societe());
+  }
 }
 
 std::string QUARVOImpetat1::prefixe() {
@@ -304,13 +308,21 @@ void QUARVOImpetat1::lst_corps_imprime(Evt*) {
     vdesig_.set(desig_.text());
     return;
   }
-  vdesig_.set(prefixe() + iAflbud_.valeur("AFPRES_CODE").toChaine() + " - " + desig_.text());
+  vdesig_.set(prefixe() + iAflbud_.valeur("AFPRES_CODE").toChaine() + " - " + desig_.text() +
+              marque());
 }
 
 void QUARVOImpetat1::lst_fin4_imprime(Evt*) {
   bool lue = lireLigne();
   vfin4_.set(vcorps2_.entier() == 1 ? "Total" : "Prestation");
   vdesig4_.set(lue ? prefixe() + iAflbud_.valeur("AFPRES_CODE").toChaine() : std::string());
+  // Without its pieces a line is printed as its total only: the mark goes there.
+  vmarque_.set(lue && vcorps2_.entier() == 0 ? marque() : std::string());
+}
+
+std::string QUARVOImpetat1::marque() {
+  return niveaux_ ? quarvo::report::marqueNiveau(niveaux_->niveau(aflbudIdent_.text()))
+                  : std::string();
 }
 
 }  // namespace quarvo

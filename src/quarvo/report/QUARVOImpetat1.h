@@ -3,12 +3,16 @@
 // its origin caption, the budget lines with their pieces, totals per line, budget, project,
 // criterion and overall, then the two recapitulations by criterion (totals the engine gathers
 // from "M_APPR1" itself). Created with the share code, the period, the criterion, the selection
-// summary and the five options "VOPTIONS" (page per project, lines, pieces, recapitulation 1 and
-// 2), all by value.
+// summary and the options "VOPTIONS" (page per project, lines, pieces, recapitulation 1 and 2,
+// then optionally the lines' levels: a mark beside each budget line at attention or worse), all
+// by value.
 #pragma once
+
+#include <memory>
 
 #include "host/automate/Edition_etat.h"
 #include "host/table/Champ.h"
+#include "quarvo/report/Niveaux.h"
 
 namespace quarvo {
 
@@ -26,6 +30,9 @@ class QUARVOImpetat1 : public host::Edition_etat {
   std::string libelle(const std::string& key);
   bool lireLigne();
   std::string prefixe();
+  // The level mark of the current budget line (see report::marqueNiveau); nothing when the
+  // levels are not asked for.
+  std::string marque();
 
   host::Field& codePartage_;
   host::Field& vdatemin_;
@@ -44,6 +51,7 @@ class QUARVOImpetat1 : public host::Edition_etat {
   host::Field& vfin4_;
   host::Field& vdesig4_;
   host::Field& vdesig_;
+  host::Field& vmarque_;
   host::Field& vLibel_;
   host::Field& vLibPiece1_;
   host::Field& vLibPiece2_;
@@ -57,7 +65,8 @@ class QUARVOImpetat1 : public host::Edition_etat {
   host::Champ aflbudIdent_;
   host::Champ desig_;
 
-  std::string ligneLue_;  // the budget line current in "I_AFLBUD"
+  std::string ligneLue_;                                    // the budget line current in "I_AFLBUD"
+  std::unique_ptr<quarvo::report::NiveauxLignes> niveaux_;  // when the levels are asked for
 };
 
 }  // namespace quarvo

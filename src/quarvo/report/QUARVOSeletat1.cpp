@@ -33,6 +33,7 @@ QUARVOSeletat1::QUARVOSeletat1(Evt* evt)
       vcorps2_(entier("VCORPS2", "", 1)),
       vrecap1_(entier("VRECAP1")),
       vrecap2_(entier("VRECAP2")),
+      vniveaux_(entier("VNIVEAUX")),
       vperioAnt_(entier("VPERIO_ANT")),
       voptions_(chaine("VOPTIONS")),
       i_(entier("I")),
@@ -113,7 +114,7 @@ void QUARVOSeletat1::message(const std::string& number, const std::string& argum
 }
 
 void QUARVOSeletat1::reafficherOptions() {
-  for (const char* option : {"VFOLIO", "VCORPS", "VCORPS2", "VRECAP1", "VRECAP2"}) {
+  for (const char* option : {"VFOLIO", "VCORPS", "VCORPS2", "VRECAP1", "VRECAP2", "VNIVEAUX"}) {
     reafficher(option);
   }
   reafficher("GRP_OPTIONS");
@@ -519,15 +520,16 @@ void QUARVOSeletat1::cumuler_tri(Evt* evt) {
 void QUARVOSeletat1::traiter_etat(Evt*) {
   fermerJauge();
   if (vsortie_.entier() == 0) {
-    EvtParamVal evt{val(vfichier_.text())};
+    EvtParamVal evt{val(vfichier_.text()), val(vniveaux_.entier())};
     appelerModule("", "QUARVO", "QUARVO-EXPETAT1", &evt);
     lecture_.reset();
   } else {
     lecture_.reset();
     EvtParamVal sel{val("AEBV")};
     appelerProcedure("", "", "", "CONSTRUIRE_VSELECTION", &sel, 0);
+    // A sixth option, the lines' levels, only when asked: the five of old stay as they were.
     voptions_.set(vfolio_.text() + vcorps_.text() + vcorps2_.text() + vrecap1_.text() +
-                  vrecap2_.text());
+                  vrecap2_.text() + (vniveaux_.entier() == 1 ? "1" : ""));
     EvtParamVal evt{&codePartage_, &vdatemin_, &vdatemax_, &vclassement_, &vselection_, &voptions_};
     lancerModule("", "QUARVO", "QUARVO-IMPETAT1", &evt);
   }
@@ -542,8 +544,9 @@ void QUARVOSeletat1::traiter_etat(Evt*) {
 std::string QUARVOSeletat1::champsDeSelection() {
   // Every field of the screen but the output's own (where, what kind, which parts are printed)
   // decides the rows.
-  static const std::set<std::string> sortie{"VSORTIE", "VFICHIER", "VSELECTION", "VJAUGE", "VFOLIO",
-                                            "VCORPS",  "VCORPS2",  "VRECAP1",    "VRECAP2"};
+  static const std::set<std::string> sortie{"VSORTIE", "VFICHIER", "VSELECTION", "VJAUGE",
+                                            "VFOLIO",  "VCORPS",   "VCORPS2",    "VRECAP1",
+                                            "VRECAP2", "VNIVEAUX"};
   std::string cle;
   for (const auto& c : ecran().description().champs) {
     if (sortie.count(c.nom) > 0) continue;

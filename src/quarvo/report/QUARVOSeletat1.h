@@ -12,7 +12,8 @@
 // the database: other users go on writing meanwhile, the report sees none of it (the export
 // reads its labels in that same moment; the printing, launched after it, reads them as it
 // goes). The table then goes to the export ("QUARVO-EXPETAT1") or to the printing
-// ("QUARVO-IMPETAT1"), and the export file name is kept as the user's preference.
+// ("QUARVO-IMPETAT1"), and the export file name is kept as the user's preference. "VNIVEAUX" 1
+// adds each budget line's level to either (a column of the export, a mark in the printing).
 //
 // Refusals: no part of the report chosen (message "99"); the period's end after the current
 // fiscal year (message "100" with that year's end); no end date (message "65"); one project
@@ -63,6 +64,7 @@ class QUARVOSeletat1 : public host::Seletat {
   host::Field& vcorps2_;
   host::Field& vrecap1_;
   host::Field& vrecap2_;
+  host::Field& vniveaux_;
   host::Field& vperioAnt_;
   host::Field& voptions_;
   host::Field& i_;
