@@ -63,20 +63,12 @@ void imprimerLignesPassees(Session& session, std::ostream& out) {
     // The line's links as they stand: those of the run's pieces (a row rolled back since is not
     // among them) weighed after the others.
     std::vector<frame::LienPosition> avant, ecrits;
-    std::set<std::string> genres;
     for (auto& l : frame::liensDe(ligne)) {
-      genres.insert(l.composant);
       auto& vers = duPassage.count({l.composant, l.composantIdent}) != 0 ? ecrits : avant;
       vers.push_back(std::move(l));
     }
     if (ecrits.empty()) continue;
-    // Pieces of one kind are never carried forward into one another: a line holding only one
-    // kind needs no look at the chaining.
-    frame::PiecesAval sansChaine = [](const std::string&, const std::string&) {
-      return std::vector<std::pair<std::string, std::string>>{};
-    };
-    frame::Passage p = frame::passage(frame::budgetDe(ligne), avant, ecrits, seuils,
-                                      genres.size() > 1 ? aval : sansChaine);
+    frame::Passage p = frame::passage(frame::budgetDe(ligne), avant, ecrits, seuils, aval);
     if (!p.monte() || p.apres.niveau < frame::Niveau::Attention) continue;
     auto l = lireLigne(ligne, seuils);
     rows.push_back({ligne, l ? l->projet : "", l ? l->budgetCode : "", l ? l->designation : "",

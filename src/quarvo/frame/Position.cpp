@@ -19,6 +19,24 @@ Monnaie Consommation::part(const Lien& l) {
 Monnaie Consommation::ajouter(const LienPosition& lien) {
   std::pair<std::string, std::string> piece{lien.composant, lien.composantIdent};
   Lien nouveau{lien.ht, Monnaie()};
+  // A piece is carried forward only into a piece of a later kind (an order into a receipt or an
+  // invoice, a receipt into an invoice): while the line holds one kind, no link has anything
+  // downstream on it, and the chaining is read only once a second kind comes.
+  if (pieces_.empty()) genre_ = lien.composant;
+  if (!plusieursGenres_ && lien.composant == genre_) {
+    Monnaie gain = part(nouveau);
+    liens_.push_back(nouveau);
+    pieces_.push_back(piece);
+    parPiece_[piece] += lien.ht;
+    total_ += gain;
+    return gain;
+  }
+  if (!plusieursGenres_) {
+    plusieursGenres_ = true;
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+      for (const auto& d : aval_(pieces_[i].first, pieces_[i].second)) amont_[d].push_back(i);
+    }
+  }
   std::vector<std::pair<std::string, std::string>> enAval =
       aval_(lien.composant, lien.composantIdent);
   for (const auto& d : enAval) {
@@ -36,6 +54,7 @@ Monnaie Consommation::ajouter(const LienPosition& lien) {
   }
   size_t rang = liens_.size();
   liens_.push_back(nouveau);
+  pieces_.push_back(piece);
   parPiece_[piece] += lien.ht;
   for (const auto& d : enAval) amont_[d].push_back(rang);
   total_ += gain;

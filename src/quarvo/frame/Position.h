@@ -92,6 +92,9 @@ class Consommation {
   static host::Monnaie part(const Lien& l);
   PiecesAval aval_;
   std::vector<Lien> liens_;
+  std::vector<std::pair<std::string, std::string>> pieces_;  // each link's piece, same order
+  std::string genre_;                                        // the kind of the first link
+  bool plusieursGenres_ = false;  // links of another kind came: the chaining is read
   std::map<std::pair<std::string, std::string>, host::Monnaie> parPiece_;
   std::map<std::pair<std::string, std::string>, std::vector<size_t>> amont_;
   host::Monnaie total_;
