@@ -15,5 +15,9 @@ namespace quarvo::imputation {
 // `piece`: the piece's key in "M_EAPPR" ("IDENT"). Budget lines in key order.
 std::map<std::string, host::Monnaie> allocationsParLigne(host::Automate& owner,
                                                          const std::string& piece);
+// The same for every piece of the proposal at once, in one pass over each work table: by piece
+// key, then by budget line.
+std::map<std::string, std::map<std::string, host::Monnaie>> allocationsParPiece(
+    host::Automate& owner);
 
 }  // namespace quarvo::imputation

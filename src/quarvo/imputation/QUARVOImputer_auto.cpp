@@ -48,8 +48,15 @@ void QUARVOImputer_auto::faire_selection(Evt*) {
 
 void QUARVOImputer_auto::faire(Evt* evt) {
   for (const char* work : {"M_EAPPR", "M_LAPPR", "M_VAPPR"}) session().memoire(work).clear();
-  EvtParamVal selection{vDateMin_.value(), vDateMax_.value(), vTypePiece_.value(),
-                        vArbitrage_.value()};
+  // The proposal goes to the imputation unseen: it is not marked with levels.
+  EvtParamVal selection{vDateMin_.value(),
+                        vDateMax_.value(),
+                        vTypePiece_.value(),
+                        vArbitrage_.value(),
+                        val(""),
+                        val(""),
+                        val(""),
+                        val(0)};
   lancerModule("", "QUARVO", "QUARVO-POINTER_PIECES", &selection);
   lancerModule("", "QUARVO", "QUARVO-IMPUTER_PIECES", nullptr);
   erreurMethode(0, evt);

@@ -34,6 +34,7 @@ QUARVOPointer_pieces::QUARVOPointer_pieces(Evt* evt)
       vNumMin_(chaine("VNUMMIN")),
       vNumMax_(chaine("VNUMMAX")),
       vAffaCode_(chaine("VAFFA_CODE")),
+      vNiveaux_(entier("VNIVEAUX", "", 1)),
       mo_(chaine("MO")),
       an_(chaine("AN")),
       vDateFin_(date("V_DATE_FIN")),
@@ -72,7 +73,8 @@ QUARVOPointer_pieces::QUARVOPointer_pieces(Evt* evt)
                        {&vArbitrage_, 0},
                        {&vNumMin_, 0},
                        {&vNumMax_, 0},
-                       {&vAffaCode_, 0}});
+                       {&vAffaCode_, 0},
+                       {&vNiveaux_, 0}});
   nomBase("VOVOVA");
   addBranch("DEBUT", [this](Evt* e) { debut(e); });
   addBranch("FAIRE", [this](Evt* e) { faire(e); });
@@ -138,7 +140,7 @@ void QUARVOPointer_pieces::faire(Evt* evt) {
   appelerProcedure("", "", "", "POINTER_PIECES_CF", evt, 0);
   appelerProcedure("", "", "", "POINTER_PIECES_BF", evt, 0);
   appelerProcedure("", "", "", "POINTER_PIECES_FF", evt, 0);
-  marquerNiveaux();
+  if (vNiveaux_.entier() == 1) marquerNiveaux();
   erreurMethode(0, evt);
   sortir(nullptr, 0);
 }
@@ -155,6 +157,7 @@ void QUARVOPointer_pieces::marquerNiveaux() {
     frame::Consommation consommation;
   };
   std::map<std::string, Ligne> lignes;
+  const auto allocations = imputation::allocationsParPiece(*this);
   Table pieces(this, "VOVOVA", "M_EAPPR", "NIVEAUX");
   pieces.effacerCriteres();
   if (!pieces.ouvrirTrie({frame::kRangPiece})) pieces.ouvrir();
@@ -163,8 +166,9 @@ void QUARVOPointer_pieces::marquerNiveaux() {
     std::string composant = pieces.valeur("COMPOSANT").toChaine();
     std::string ident = pieces.valeur("COMPOSANT_IDENT").toChaine();
     frame::Niveau pire = frame::Niveau::Ok;
-    for (const auto& [ligne, ht] :
-         imputation::allocationsParLigne(*this, pieces.valeur("IDENT").toChaine())) {
+    auto siennes = allocations.find(pieces.valeur("IDENT").toChaine());
+    if (siennes == allocations.end()) continue;
+    for (const auto& [ligne, ht] : siennes->second) {
       auto it = lignes.find(ligne);
       if (it == lignes.end()) {
         it = lignes.emplace(ligne, Ligne{frame::budgetDe(ligne), frame::Consommation(aval)}).first;

@@ -4,9 +4,11 @@
 // Parameters (by value): lowest and highest creation date, piece kind ("T" all, "C" orders,
 // "B" goods-received notes, "F" invoices), arbitration (1: the first suitable budget line wins
 // and a missing one is created), lowest and highest document number, project code (empty:
-// no bound). For each piece it writes one record into "M_EAPPR", one per article line into
-// "M_LAPPR" and one per budget line found into "M_VAPPR", the session's work tables that the
-// imputation reads afterwards. A piece linked before and changed since is first cancelled
+// no bound), and whether the proposal is marked with the levels its pieces take lines to (1,
+// the default; 0 for a proposal no one looks at before it is imputed). For each piece it writes one
+// record into "M_EAPPR", one per article line into "M_LAPPR" and one per budget line found into
+// "M_VAPPR", the session's work tables that the imputation reads afterwards. A piece linked before
+// and changed since is first cancelled
 // ("QUARVO-ANNULER1"); every piece is analysed for the accounting link ("ANALYSER"), and a
 // piece the analysis refuses is recorded with all its lines in error. The three kinds are one
 // procedure over the table of differences in the source.
@@ -65,6 +67,7 @@ class QUARVOPointer_pieces : public host::Traitmnt {
   host::Field& vNumMin_;
   host::Field& vNumMax_;
   host::Field& vAffaCode_;
+  host::Field& vNiveaux_;
   host::Field& mo_;
   host::Field& an_;
   host::Field& vDateFin_;
