@@ -21,6 +21,23 @@ UiDriver& Session::remplacerUi(UiDriver& ui) {
 
 Session::~Session() = default;
 
+std::optional<std::filesystem::path> Session::cheminPermis(const std::string& chemin) const {
+  namespace fs = std::filesystem;
+  if (!dossierConfine_) return fs::path(chemin);
+  if (chemin.empty()) return std::nullopt;
+  // Symbolic links are followed as far as the path exists: a link inside the folder to a place
+  // outside it leads outside.
+  std::error_code ec;
+  fs::path dossier = fs::weakly_canonical(*dossierConfine_, ec);
+  if (ec) return std::nullopt;
+  fs::path p = fs::path(chemin).is_absolute() ? fs::path(chemin) : dossier / chemin;
+  fs::path resolu = fs::weakly_canonical(p, ec);
+  if (ec) return std::nullopt;
+  auto [fin, _] = std::mismatch(dossier.begin(), dossier.end(), resolu.begin(), resolu.end());
+  if (fin != dossier.end() || resolu == dossier) return std::nullopt;
+  return resolu;
+}
+
 Session& Session::current() {
   if (currentSession == nullptr) throw UException("no session is open");
   return *currentSession;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,15 @@ class Session {
   // Folder of the catalogues and data files (db/); set by whoever opens the session.
   const std::filesystem::path& dataDir() const { return dataDir_; }
   void setDataDir(std::filesystem::path dir) { dataDir_ = std::move(dir); }
+  // A session confined to a folder (a web sign-in's): the paths a person types into a screen
+  // (fields described as paths, file choosers) must lie inside it, a relative one being taken
+  // from it, and the outputs whose default place is beside the database (Table::repSGBD) go
+  // there instead. Empty: not confined.
+  const std::optional<std::filesystem::path>& dossierConfine() const { return dossierConfine_; }
+  void confiner(std::filesystem::path dossier) { dossierConfine_ = std::move(dossier); }
+  // `chemin` as the session takes it: unchanged when not confined; else absolute, inside the
+  // folder, or nothing when it would lead out of it.
+  std::optional<std::filesystem::path> cheminPermis(const std::string& chemin) const;
 
   // The store behind a table name: memory tables ("M_...", "MEM:...", "I_...") are the
   // session's; other names are the database's. Null for an unknown persistent table.
@@ -113,6 +123,7 @@ class Session {
   std::string company_;
   std::string user_;
   std::filesystem::path dataDir_ = "db";
+  std::optional<std::filesystem::path> dossierConfine_;
   std::unordered_map<std::string, std::unique_ptr<MemoryStore>> memory_;
   std::unordered_map<std::string, Insertions> insertions_;
   std::deque<std::function<void()>> pending_;

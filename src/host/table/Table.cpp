@@ -34,7 +34,9 @@ TableStore& Table::store() {
 }
 
 std::filesystem::path Table::repSGBD() {
-  auto dir = Session::current().db().path().parent_path();
+  Session& session = Session::current();
+  if (session.dossierConfine()) return *session.dossierConfine();
+  auto dir = session.db().path().parent_path();
   return dir.empty() ? std::filesystem::path(".") : dir;
 }
 

@@ -72,7 +72,7 @@ class Objet {
 DescChamp lireChamp(const json& j, const std::string& source, size_t index) {
   Objet o(j, source + ": field " + std::to_string(index + 1),
           {"name", "label", "kind", "tab", "group", "editable", "visible", "enabled", "values",
-           "events"});
+           "events", "path"});
   DescChamp c;
   c.nom = o.texte("name", true);
   c.libelle = o.texte("label");
@@ -83,6 +83,7 @@ DescChamp lireChamp(const json& j, const std::string& source, size_t index) {
       o.booleen("editable", c.genre != GenreChamp::TexteFichier && c.genre != GenreChamp::Image);
   c.visible = o.booleen("visible", true);
   c.actif = o.booleen("enabled", true);
+  c.chemin = o.booleen("path", false);
   if (const json* values = o.tableau("values")) {
     for (const auto& v : *values) {
       Objet ov(v, o.where() + " (" + c.nom + ") value", {"value", "label"});
@@ -138,11 +139,12 @@ DescriptionEcran DescriptionEcran::lire(const std::string& text, const std::stri
   }
   Objet o(j, source,
           {"screen", "extends", "title", "tab_control", "fields", "buttons", "tabs", "lists",
-           "groups"});
+           "groups", "menu"});
   DescriptionEcran d;
   d.ecran = o.texte("screen", true);
   d.base = o.texte("extends");
   d.titre = o.texte("title");
+  d.menu = o.texte("menu");
   d.controleOnglets = o.texte("tab_control");
   if (const json* fields = o.tableau("fields")) {
     for (size_t i = 0; i < fields->size(); ++i)
@@ -215,6 +217,7 @@ DescriptionEcran DescriptionEcran::etendre(const DescriptionEcran& b) const {
   d.ecran = ecran;
   d.base = base;
   d.titre = titre.empty() ? b.titre : titre;
+  d.menu = menu;
   d.controleOnglets = controleOnglets.empty() ? b.controleOnglets : controleOnglets;
   d.champs = fusionner(b.champs, champs);
   d.boutons = fusionner(b.boutons, boutons);
@@ -327,6 +330,55 @@ std::shared_ptr<const DescriptionEcran> charger(const std::filesystem::path& dir
 std::shared_ptr<const DescriptionEcran> DescriptionEcran::de(const std::filesystem::path& dir,
                                                              const std::string& screen) {
   return charger(dir, screen, 0);
+}
+
+std::string descriptionEnJson(const DescriptionEcran& d) {
+  json champs = json::array();
+  for (const auto& c : d.champs) {
+    json valeurs = json::array();
+    for (const auto& v : c.valeurs) valeurs.push_back({{"value", v.valeur}, {"label", v.libelle}});
+    champs.push_back({{"name", c.nom},
+                      {"label", c.libelle},
+                      {"kind", nomGenre(c.genre)},
+                      {"tab", c.onglet},
+                      {"group", c.groupe},
+                      {"editable", c.editable},
+                      {"visible", c.visible},
+                      {"enabled", c.actif},
+                      {"path", c.chemin},
+                      {"values", valeurs},
+                      {"events", c.evenements}});
+  }
+  json boutons = json::array();
+  for (const auto& b : d.boutons) {
+    boutons.push_back({{"name", b.nom},
+                       {"label", b.libelle},
+                       {"tab", b.onglet},
+                       {"visible", b.visible},
+                       {"enabled", b.actif}});
+  }
+  json onglets = json::array();
+  for (const auto& o : d.onglets) onglets.push_back({{"name", o.nom}, {"label", o.libelle}});
+  json listes = json::array();
+  for (const auto& l : d.listes) {
+    json colonnes = json::array();
+    for (const auto& c : l.colonnes) {
+      colonnes.push_back({{"name", c.nom},
+                          {"header", c.entete},
+                          {"column", c.colonne},
+                          {"editable", c.editable},
+                          {"kind", nomGenre(c.genre)}});
+    }
+    listes.push_back({{"name", l.nom}, {"tab", l.onglet}, {"columns", colonnes}});
+  }
+  json groupes = json::array();
+  for (const auto& g : d.groupes) groupes.push_back({{"name", g.nom}, {"label", g.libelle}});
+  json j = {{"screen", d.ecran}, {"title", d.titre},
+            {"menu", d.menu},    {"tab_control", d.controleOnglets},
+            {"fields", champs},  {"buttons", boutons},
+            {"tabs", onglets},   {"lists", listes},
+            {"groups", groupes}};
+  return j.dump();
 }
 
 }  // namespace quarvo::host

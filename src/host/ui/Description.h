@@ -34,6 +34,9 @@ struct DescChamp {
   bool editable = true;
   bool visible = true;  // shown when the window opens
   bool actif = true;    // enabled when the window opens
+  // A file's path ("path": true): where a session is confined to a folder, what a person types
+  // must lie inside it (Session::cheminPermis).
+  bool chemin = false;
   // A box: the unticked value, then the ticked one ("0", "1" unless given). A choice: every
   // value it may take.
   std::vector<ValeurPermise> valeurs;
@@ -79,6 +82,10 @@ struct DescriptionEcran {
   // described again here replaces the base's in place.
   std::string base;
   std::string titre;
+  // The interface label a menu opens the screen with ("MODULE LABEL"), which checks the user's
+  // rights first; empty when none. A driver that opens screens for others opens such a screen
+  // only through that label.
+  std::string menu;
   std::string controleOnglets;  // the tab control's name ("GROUPE", "ONGLET"); empty without tabs
   std::vector<DescChamp> champs;
   std::vector<DescBouton> boutons;
@@ -109,5 +116,10 @@ struct DescriptionEcran {
 };
 
 const char* nomGenre(GenreChamp genre);
+
+// A description as the web page reads it: one JSON object in the words of the files ("screen",
+// "title", "tab_control", "fields", "buttons", "tabs", "lists", "groups"), its base already laid
+// under it (no "extends"), every attribute given even where the file left the default.
+std::string descriptionEnJson(const DescriptionEcran& d);
 
 }  // namespace quarvo::host

@@ -270,7 +270,13 @@ bool ModeleEcran::repondre(const Action& action) {
       }
       break;
     case EtatDialogue::Genre::Fichier:
-      if (!a.empty()) r.texte = a;
+      if (!a.empty()) {
+        auto permis = session_.cheminPermis(a);
+        if (!permis) {
+          return refuserIci("", guillemets(a) + " n'est pas un fichier du dossier de la session.");
+        }
+        r.texte = permis->string();
+      }
       break;
   }
   std::unique_lock lock(m_);
@@ -612,6 +618,15 @@ bool ModeleEcran::appliquer(Automate& window, const Action& action) {
           return false;
         }
         texte = permise->valeur;
+      }
+      if (c->chemin && session_.dossierConfine()) {
+        auto permis = session_.cheminPermis(texte);
+        if (!permis) {
+          refuser(cible, cible + " : " + guillemets(texte) +
+                             " n'est pas un fichier du dossier de la session.");
+          return false;
+        }
+        texte = permis->string();
       }
       auto converti = Valeur::chaine(texte).convertTo(field->kind());
       if (!converti) {
