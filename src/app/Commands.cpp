@@ -23,6 +23,7 @@
 #include "app/LinesCommand.h"
 #include "app/ReportCommand.h"
 #include "app/ScreenCommand.h"
+#include "app/ServeCommand.h"
 #include "app/SettingsCommand.h"
 #include "app/Tsv.h"
 #include "app/WhereCommand.h"
@@ -443,6 +444,23 @@ Commande whereCommand(CLI::App& cli) {
           }};
 }
 
+Commande serveCommand(CLI::App& cli) {
+  auto o = std::make_shared<ServeOptions>();
+  auto* app =
+      cli.add_subcommand("serve", "Serve the module over HTTP (JSON API) until SIGINT/SIGTERM");
+  app->add_option("--bind", o->bind, "Address to listen on")->capture_default_str();
+  app->add_option("--port", o->port, "Port (0: any free one)")->capture_default_str();
+  app->add_option("--idle", o->idle, "Seconds after which an idle screen or sign-in is closed")
+      ->capture_default_str();
+  app->add_option("--cookie-secure", o->cookieSecure,
+                  "on|off: the sign-in cookie only over HTTPS (default: on unless the address is "
+                  "a loopback one)");
+  return {app, Commande::Base::Ouverte, true, [o](Contexte& c) {
+            return runServe(c.options.db, c.options.company, std::chrono::seconds(c.options.wait),
+                            *o, c.out);
+          }};
+}
+
 Commande settingsCommand(CLI::App& cli) {
   auto values = std::make_shared<std::vector<std::string>>();
   auto stop = std::make_shared<std::string>();
@@ -543,6 +561,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       explainCommand(cli),
       whereCommand(cli),
       settingsCommand(cli),
+      serveCommand(cli),
       genCommand(cli),
       demoCommand(cli),
   };

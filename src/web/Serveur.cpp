@@ -1,0 +1,779 @@
+#include "web/Serveur.h"
+
+#include <httplib.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "host/UException.h"
+#include "host/session/Session.h"
+#include "host/table/SqliteDatabase.h"
+#include "host/table/Table.h"
+#include "host/ui/Action.h"
+#include "host/ui/Description.h"
+#include "host/ui/ModeleEcran.h"
+#include "host/ui/ScriptedDriver.h"
+#include "web/Utilisateurs.h"
+
+namespace quarvo::web {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using Horloge = std::chrono::steady_clock;
+using host::ModeleEcran;
+
+namespace {
+
+constexpr const char* kCookie = "quarvo_session";
+
+std::string aleatoire(size_t octets) {
+  std::vector<unsigned char> b(octets);
+  randombytes_buf(b.data(), b.size());
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : b) {
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+bool egauxEnTempsConstant(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void repondreJson(httplib::Response& res, int statut, const json& corps) {
+  res.status = statut;
+  res.set_content(corps.dump(), "application/json");
+}
+
+void erreur(httplib::Response& res, int statut, const std::string& texte) {
+  repondreJson(res, statut, {{"error", texte}});
+}
+
+// A request's body as a JSON object; nothing (the answer given) when it is not one.
+std::optional<json> corpsJson(const httplib::Request& req, httplib::Response& res) {
+  json j = json::parse(req.body, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    erreur(res, 400, "the request body is not a JSON object");
+    return std::nullopt;
+  }
+  return j;
+}
+
+// A text member of `j`; nothing (the answer given) when it is there but not a text, or missing
+// and required.
+std::optional<std::string> texte(const json& j, const char* nom, bool requis,
+                                 httplib::Response& res) {
+  auto it = j.find(nom);
+  if (it == j.end() || it->is_null()) {
+    if (requis) erreur(res, 400, std::string("\"") + nom + "\" is missing");
+    if (requis) return std::nullopt;
+    return std::string();
+  }
+  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
+  if (!it->is_string()) {
+    erreur(res, 400, std::string("\"") + nom + "\" must be a text");
+    return std::nullopt;
+  }
+  return it->get<std::string>();
+}
+
+std::string cookieDe(const httplib::Request& req) {
+  std::string cookies = req.get_header_value("Cookie");
+  std::string cle = std::string(kCookie) + "=";
+  size_t at = 0;
+  while (at < cookies.size()) {
+    size_t fin = cookies.find(';', at);
+    if (fin == std::string::npos) fin = cookies.size();
+    std::string c = cookies.substr(at, fin - at);
+    c.erase(0, c.find_first_not_of(' '));
+    if (c.rfind(cle, 0) == 0) return c.substr(cle.size());
+    at = fin + 1;
+  }
+  return "";
+}
+
+bool nomSur(const std::string& nom) {
+  return !nom.empty() && nom.size() <= 64 && std::all_of(nom.begin(), nom.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+// The script line of a structured action: the words of the script, in its order. Nothing (the
+// answer given) when a member is missing, not of its kind, or would not keep to one line.
+std::optional<std::string> ligneAction(const json& j, httplib::Response& res) {
+  auto op = texte(j, "op", true, res);
+  if (!op) return std::nullopt;
+  static const std::map<std::string, std::vector<const char*>> mots{
+      {"set", {"field", "value"}},
+      {"cell", {"list", "row", "column", "value"}},
+      {"select", {"list", "row"}},
+      {"tab", {"tab"}},
+      {"press", {"button"}},
+      {"new", {"list"}},
+      {"delete", {"list", "row"}},
+      {"answer", {"value"}},
+      {"close", {}}};
+  auto it = mots.find(*op);
+  if (it == mots.end()) {
+    erreur(res, 400,
+           "\"op\" must be one of set, cell, select, tab, press, new, delete, answer, "
+           "close");
+    return std::nullopt;
+  }
+  std::string ligne = *op;
+  for (const char* nom : it->second) {
+    bool valeur = std::string(nom) == "value";
+    auto t = texte(j, nom, !valeur, res);
+    if (!t) return std::nullopt;
+    if (t->find_first_of("\r\n") != std::string::npos ||
+        (!valeur && (t->empty() || t->find(' ') != std::string::npos))) {
+      erreur(res, 400, std::string("\"") + nom + "\" does not fit in an action");
+      return std::nullopt;
+    }
+    ligne += " " + *t;
+  }
+  return ligne;
+}
+
+}  // namespace
+
+class Serveur::Impl {
+ public:
+  explicit Impl(ConfigServeur c) : config_(std::move(c)) {
+    if (sodium_init() < 0) throw host::UException("libsodium cannot start");
+    if (config_.dossiers.empty()) {
+      config_.dossiers = fs::temp_directory_path() / ("quarvo-web-" + std::to_string(getpid()));
+    }
+    routes();
+  }
+  ~Impl() { toutFermer(); }
+
+  bool ecouter(std::string& texte) {
+    fs::create_directories(config_.dossiers);
+    if (config_.port == 0) {
+      port_ = svr_.bind_to_any_port(config_.adresse);
+    } else {
+      port_ = svr_.bind_to_port(config_.adresse, config_.port) ? config_.port : -1;
+    }
+    if (port_ < 0) {
+      texte = "cannot listen on " + config_.adresse + ":" + std::to_string(config_.port);
+      return false;
+    }
+    return true;
+  }
+  int port() const { return port_; }
+
+  void servir() {
+    std::thread veilleur([this] { veiller(); });
+    svr_.listen_after_bind();
+    {
+      std::lock_guard lock(m_);
+      arret_ = true;
+    }
+    cv_.notify_all();
+    veilleur.join();
+    toutFermer();
+  }
+
+  void arreter() {
+    {
+      std::lock_guard lock(m_);
+      arret_ = true;
+    }
+    cv_.notify_all();
+    svr_.stop();
+  }
+
+  size_t ecransOuverts() const {
+    std::lock_guard lock(m_);
+    return ecrans_.size();
+  }
+  size_t connexionsOuvertes() const {
+    std::lock_guard lock(m_);
+    return connexions_.size();
+  }
+
+ private:
+  struct Connexion {
+    std::string jeton;
+    std::string csrf;
+    std::string utilisateur;
+    std::string societe;
+    std::string droits;
+    fs::path dossier;
+    Horloge::time_point vu;
+    std::set<std::string> ecrans;
+  };
+  // One screen: its own connection, session and model. `m` is held by the request working it.
+  struct Ecran {
+    std::string id;
+    std::string connexion;
+    std::mutex m;
+    std::unique_ptr<host::SqliteDatabase> db;
+    host::ScriptedDriver ui;
+    std::unique_ptr<host::Session> session;
+    std::unique_ptr<ModeleEcran> modele;
+    Horloge::time_point vu;
+    bool ferme = false;
+  };
+  struct Echecs {
+    int nombre = 0;
+  };
+
+  // --- Sign-ins ------------------------------------------------------------------------------
+
+  // A connection and session of the server's own, for what is not a screen (sign-in, rights).
+  template <class F>
+  auto avecSessionServeur(const std::string& societe, const std::string& utilisateur, F f) {
+    std::lock_guard lock(base_);
+    if (!db_) {
+      db_ = std::make_unique<host::SqliteDatabase>(config_.base, false);
+      db_->delaiAttente(config_.attente);
+    }
+    host::ScriptedDriver ui;
+    host::Session session(*db_, ui, societe, utilisateur);
+    session.setDataDir(config_.donnees);
+    host::Session::Scope scope(session);
+    return f(session);
+  }
+
+  std::chrono::milliseconds delaiApres(int echecs) const {
+    if (echecs <= 3) return std::chrono::milliseconds(0);
+    auto d = config_.premierDelai;
+    for (int i = 4; i < echecs && d < config_.delaiMax; ++i) d *= 2;
+    return std::min(d, config_.delaiMax);
+  }
+
+  void signIn(const httplib::Request& req, httplib::Response& res) {
+    auto j = corpsJson(req, res);
+    if (!j) return;
+    auto user = texte(*j, "user", true, res);
+    if (!user) return;
+    auto password = texte(*j, "password", true, res);
+    if (!password) return;
+    auto company = texte(*j, "company", false, res);
+    if (!company) return;
+    std::string societe = company->empty() ? config_.societe : *company;
+
+    struct Verdict {
+      bool ok = false;
+      bool societeConnue = true;
+      std::string droits;
+    };
+    Verdict v = avecSessionServeur(societe, *user, [&](host::Session&) {
+      Verdict r;
+      r.ok = verifier(*user, *password);
+      if (!r.ok) return r;
+      host::Table societes(nullptr, "VOVOVA", "AFSOCI", "WEB");
+      r.societeConnue = societes.chercher(3, "CODE", '=', host::Valeur::chaine(societe)) == 0;
+      r.droits = droits(*user);
+      return r;
+    });
+    std::string cleUser = "u:" + *user;
+    std::string cleAdresse = "a:" + req.remote_addr;
+    if (!v.ok) {
+      int n = 0;
+      {
+        std::lock_guard lock(m_);
+        n = std::max(++echecs_[cleUser].nombre, ++echecs_[cleAdresse].nombre);
+      }
+      std::this_thread::sleep_for(delaiApres(n));
+      // The same answer for an unknown user and a wrong password.
+      erreur(res, 401, "wrong user or password");
+      return;
+    }
+    if (!v.societeConnue) {
+      erreur(res, 400, "unknown company '" + societe + "'");
+      return;
+    }
+    auto c = std::make_shared<Connexion>();
+    c->jeton = aleatoire(32);
+    c->csrf = aleatoire(32);
+    c->utilisateur = *user;
+    c->societe = societe;
+    c->droits = v.droits;
+    c->dossier = config_.dossiers / aleatoire(8);
+    c->vu = Horloge::now();
+    std::error_code ec;
+    fs::create_directories(c->dossier, ec);
+    if (ec) {
+      erreur(res, 500, "the session's folder cannot be made");
+      return;
+    }
+    {
+      std::lock_guard lock(m_);
+      echecs_.erase(cleUser);
+      echecs_.erase(cleAdresse);
+      connexions_[c->jeton] = c;
+    }
+    std::string cookie =
+        std::string(kCookie) + "=" + c->jeton + "; HttpOnly; SameSite=Strict; Path=/";
+    if (config_.cookieSecurise) cookie += "; Secure";
+    res.set_header("Set-Cookie", cookie);
+    repondreJson(res, 200,
+                 {{"csrf", c->csrf},
+                  {"user", c->utilisateur},
+                  {"company", c->societe},
+                  {"rights", c->droits}});
+  }
+
+  // The sign-in of a request, its idle time renewed; nothing (the answer given) when there is
+  // none, or when a request that changes something lacks the sign-in's CSRF token.
+  std::shared_ptr<Connexion> connexion(const httplib::Request& req, httplib::Response& res) {
+    std::string jeton = cookieDe(req);
+    std::shared_ptr<Connexion> c;
+    {
+      std::lock_guard lock(m_);
+      auto it = connexions_.find(jeton);
+      if (it != connexions_.end()) {
+        c = it->second;
+        c->vu = Horloge::now();
+      } else if (!jeton.empty() && expirees_.count(jeton) != 0) {
+        erreur(res, 401, "session expired");
+        return nullptr;
+      }
+    }
+    if (!c) {
+      erreur(res, 401, "not signed in");
+      return nullptr;
+    }
+    if (req.method != "GET" && req.method != "HEAD" &&
+        !egauxEnTempsConstant(req.get_header_value("X-CSRF-Token"), c->csrf)) {
+      erreur(res, 403, "missing or wrong CSRF token (header X-CSRF-Token)");
+      return nullptr;
+    }
+    // Rights are read again on every request: a user removed meanwhile is signed out.
+    std::optional<std::string> droitsNow = avecSessionServeur(
+        c->societe, c->utilisateur, [&](host::Session&) -> std::optional<std::string> {
+          if (!existe(c->utilisateur)) return std::nullopt;
+          return droits(c->utilisateur);
+        });
+    if (!droitsNow) {
+      fermerConnexion(c->jeton, false);
+      erreur(res, 401, "the user no longer exists");
+      return nullptr;
+    }
+    c->droits = *droitsNow;
+    return c;
+  }
+
+  void signOut(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    fermerConnexion(c->jeton, false);
+    res.set_header("Set-Cookie", std::string(kCookie) +
+                                     "=; HttpOnly; SameSite=Strict; Path=/; "
+                                     "Max-Age=0");
+    repondreJson(res, 200, json::object());
+  }
+
+  // --- Screens -------------------------------------------------------------------------------
+
+  json reponseEcran(Ecran& e) {
+    return {{"id", e.id}, {"state", json::parse(host::enJson(e.modele->etat()))}};
+  }
+
+  void ouvrirEcran(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    auto j = corpsJson(req, res);
+    if (!j) return;
+    std::vector<std::string> params;
+    if (auto it = j->find("params"); it != j->end() && !it->is_null()) {
+      if (!it->is_array()) return erreur(res, 400, "\"params\" must be a list of texts");
+      for (const auto& p : *it) {
+        if (p.is_string()) {
+          params.push_back(p.get<std::string>());
+        } else if (p.is_number_integer()) {
+          params.push_back(std::to_string(p.get<int64_t>()));
+        } else {
+          return erreur(res, 400, "\"params\" must be a list of texts");
+        }
+      }
+    }
+    auto module = texte(*j, "module", false, res);
+    auto label = texte(*j, "label", false, res);
+    auto name = texte(*j, "name", false, res);
+    if (!module || !label || !name) return;
+    bool parLibelle = !label->empty();
+    if (parLibelle == !name->empty()) {
+      return erreur(res, 400, "give \"module\" and \"label\", or \"name\"");
+    }
+    if (parLibelle && (!nomSur(*module) || !nomSur(*label))) {
+      return erreur(res, 400, "\"module\" and \"label\" are names");
+    }
+    if (!parLibelle && !nomSur(*name)) return erreur(res, 400, "\"name\" is a screen's name");
+    {
+      std::lock_guard lock(m_);
+      if (c->ecrans.size() >= config_.ecransParConnexion) {
+        return erreur(res, 429,
+                      "at most " + std::to_string(config_.ecransParConnexion) +
+                          " screens open at once per sign-in: close one first");
+      }
+    }
+
+    auto e = std::make_shared<Ecran>();
+    e->id = aleatoire(12);
+    e->connexion = c->jeton;
+    try {
+      e->db = std::make_unique<host::SqliteDatabase>(config_.base, false);
+      e->db->delaiAttente(config_.attente);
+      e->session = std::make_unique<host::Session>(*e->db, e->ui, c->societe, c->utilisateur);
+      e->session->setDataDir(config_.donnees);
+      e->session->confiner(c->dossier);
+      e->modele = std::make_unique<ModeleEcran>(*e->session);
+    } catch (const std::exception& ex) {
+      return erreur(res, 503, std::string("the screen cannot be opened: ") + ex.what());
+    }
+    std::string ce = parLibelle ? *module + " " + *label : *name;
+    ModeleEcran::Ouverture o = ModeleEcran::Ouverture::Refusee;
+    try {
+      o = parLibelle ? e->modele->appeler(*module, *label, params)
+                     : e->modele->ouvrir(*name, params);
+    } catch (const std::exception& ex) {
+      fermer(*e);
+      return erreur(res, 503, ce + " could not be opened: " + ex.what());
+    }
+    if (o == ModeleEcran::Ouverture::Inconnue) {
+      fermer(*e);
+      return erreur(res, 404, "no screen or interface label " + ce);
+    }
+    if (o == ModeleEcran::Ouverture::PasUnEcran) {
+      fermer(*e);
+      return erreur(res, 400, ce + " is not a screen");
+    }
+    if (o == ModeleEcran::Ouverture::Refusee) {
+      json etat = json::parse(host::enJson(e->modele->etat()));
+      fermer(*e);
+      return repondreJson(res, 403, {{"error", ce + " refused to open"}, {"state", etat}});
+    }
+    // A screen a menu opens through an interface label is opened only that way: the label
+    // checks the user's rights first.
+    if (!parLibelle && !e->modele->etat().fenetres.empty()) {
+      std::string menu;
+      try {
+        menu = host::DescriptionEcran::de(config_.donnees, e->modele->etat().fenetres.front().ecran)
+                   ->menu;
+      } catch (const host::UException&) {
+        menu.clear();
+      }
+      if (!menu.empty()) {
+        fermer(*e);
+        auto espace = menu.find(' ');
+        return erreur(res, 403,
+                      *name + " opens through its interface label: {\"module\":\"" +
+                          menu.substr(0, espace) + "\",\"label\":\"" + menu.substr(espace + 1) +
+                          "\"}, which checks the user's rights");
+      }
+    }
+    e->vu = Horloge::now();
+    json corps = reponseEcran(*e);
+    {
+      std::lock_guard lock(m_);
+      ecrans_[e->id] = e;
+      c->ecrans.insert(e->id);
+    }
+    repondreJson(res, 201, corps);
+  }
+
+  // The screen of a request's path, of its sign-in; nothing (the answer given) otherwise.
+  std::shared_ptr<Ecran> ecran(const httplib::Request& req, httplib::Response& res,
+                               const Connexion& c) {
+    std::string id = req.matches[1];
+    std::lock_guard lock(m_);
+    auto it = ecrans_.find(id);
+    if (it == ecrans_.end() || it->second->connexion != c.jeton) {
+      if (ecransExpires_.count(id) != 0) {
+        erreur(res, 404, "screen " + id + " expired: it was idle too long and was closed");
+      } else {
+        erreur(res, 404, "no screen " + id);
+      }
+      return nullptr;
+    }
+    it->second->vu = Horloge::now();
+    return it->second;
+  }
+
+  void lireEcran(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    auto e = ecran(req, res, *c);
+    if (!e) return;
+    std::lock_guard lock(e->m);
+    if (e->ferme) return erreur(res, 404, "screen " + e->id + " was closed");
+    repondreJson(res, 200, reponseEcran(*e));
+  }
+
+  void agir(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    auto j = corpsJson(req, res);
+    if (!j) return;
+    std::optional<std::string> ligne;
+    if (j->contains("line")) {
+      ligne = texte(*j, "line", true, res);
+    } else {
+      ligne = ligneAction(*j, res);
+    }
+    if (!ligne) return;
+    std::string pourquoi;
+    auto action = host::lireAction(*ligne, &pourquoi);
+    if (!action) {
+      return erreur(res, 400, pourquoi.empty() ? "an action is expected" : pourquoi);
+    }
+    if (j->contains("window")) {
+      auto fenetre = texte(*j, "window", true, res);
+      if (!fenetre) return;
+      action->fenetre = *fenetre;
+    }
+    auto e = ecran(req, res, *c);
+    if (!e) return;
+    std::lock_guard lock(e->m);
+    if (e->ferme) return erreur(res, 404, "screen " + e->id + " was closed");
+    bool accepte = false;
+    try {
+      accepte = e->modele->agir(*action);
+    } catch (const std::exception& ex) {
+      // The database could not be written (locked past the wait): the action's transaction
+      // rolled back; the screen cannot go on and is closed.
+      json etat = json::parse(host::enJson(e->modele->etat()));
+      retirer(*e);
+      return repondreJson(
+          res, 503, {{"error", std::string("the action failed: ") + ex.what()}, {"state", etat}});
+    }
+    json corps = reponseEcran(*e);
+    corps["accepted"] = accepte;
+    // A screen whose last window closed is gone.
+    if (e->modele->etat().fenetres.empty()) retirer(*e);
+    repondreJson(res, 200, corps);
+  }
+
+  void fermerEcran(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    auto e = ecran(req, res, *c);
+    if (!e) return;
+    std::vector<std::string> abandonnes;
+    {
+      std::lock_guard lock(e->m);
+      if (!e->ferme) abandonnes = e->modele->fermerTout();
+      retirer(*e);
+    }
+    repondreJson(res, 200, {{"dropped", abandonnes}});
+  }
+
+  void description(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    std::string nom = req.matches[1];
+    if (!nomSur(nom)) return erreur(res, 400, "a screen's name is expected");
+    if (!fs::exists(config_.donnees / "screens" / (nom + ".json"))) {
+      return erreur(res, 404, "no screen description " + nom);
+    }
+    try {
+      auto d = host::DescriptionEcran::de(config_.donnees, nom);
+      res.status = 200;
+      res.set_content(host::descriptionEnJson(*d), "application/json");
+    } catch (const host::UException&) {
+      erreur(res, 500, "the description of " + nom + " cannot be read");
+    }
+  }
+
+  // --- Closing -------------------------------------------------------------------------------
+
+  // Closes a screen's windows and ends its session. REQUIRES: `e.m` not held by another.
+  void fermer(Ecran& e) {
+    if (e.ferme) return;
+    e.ferme = true;
+    try {
+      if (e.modele) e.modele->fermerTout();
+    } catch (const std::exception&) {
+      // A screen that cannot even close is dropped all the same: its transactions roll back.
+    }
+    e.modele.reset();
+    e.session.reset();
+    e.db.reset();
+  }
+
+  // Closes a screen (its lock held by the caller) and forgets it.
+  void retirer(Ecran& e) {
+    fermer(e);
+    std::lock_guard lock(m_);
+    ecrans_.erase(e.id);
+    auto it = connexions_.find(e.connexion);
+    if (it != connexions_.end()) it->second->ecrans.erase(e.id);
+  }
+
+  void fermerConnexion(const std::string& jeton, bool expiree) {
+    std::shared_ptr<Connexion> c;
+    std::vector<std::shared_ptr<Ecran>> siens;
+    {
+      std::lock_guard lock(m_);
+      auto it = connexions_.find(jeton);
+      if (it == connexions_.end()) return;
+      c = it->second;
+      connexions_.erase(it);
+      if (expiree) expirees_.insert(jeton);
+      for (const auto& id : c->ecrans) {
+        auto e = ecrans_.find(id);
+        if (e == ecrans_.end()) continue;
+        siens.push_back(e->second);
+        ecrans_.erase(e);
+        if (expiree) ecransExpires_.insert(id);
+      }
+    }
+    for (auto& e : siens) {
+      std::lock_guard lock(e->m);
+      fermer(*e);
+    }
+    std::error_code ec;
+    fs::remove_all(c->dossier, ec);
+  }
+
+  // Every second: screens and sign-ins idle past the idle time are closed.
+  void veiller() {
+    std::unique_lock lock(m_);
+    while (!arret_) {
+      cv_.wait_for(lock, std::chrono::milliseconds(250));
+      if (arret_) break;
+      auto limite = Horloge::now() - config_.inactivite;
+      std::vector<std::string> connexions;
+      std::vector<std::shared_ptr<Ecran>> ecrans;
+      for (const auto& [jeton, c] : connexions_) {
+        if (c->vu < limite) connexions.push_back(jeton);
+      }
+      for (const auto& [id, e] : ecrans_) {
+        if (e->vu < limite) ecrans.push_back(e);
+      }
+      lock.unlock();
+      for (const auto& jeton : connexions) fermerConnexion(jeton, true);
+      for (auto& e : ecrans) {
+        // A request working the screen now keeps it alive.
+        std::unique_lock travail(e->m, std::try_to_lock);
+        if (!travail.owns_lock() || e->ferme) continue;
+        fermer(*e);
+        std::lock_guard l(m_);
+        ecrans_.erase(e->id);
+        ecransExpires_.insert(e->id);
+        auto c = connexions_.find(e->connexion);
+        if (c != connexions_.end()) c->second->ecrans.erase(e->id);
+      }
+      lock.lock();
+    }
+  }
+
+  void toutFermer() {
+    std::vector<std::string> jetons;
+    {
+      std::lock_guard lock(m_);
+      for (const auto& [jeton, c] : connexions_) jetons.push_back(jeton);
+    }
+    for (const auto& j : jetons) fermerConnexion(j, false);
+    std::vector<std::shared_ptr<Ecran>> restants;
+    {
+      std::lock_guard lock(m_);
+      for (auto& [id, e] : ecrans_) restants.push_back(e);
+      ecrans_.clear();
+    }
+    for (auto& e : restants) {
+      std::lock_guard lock(e->m);
+      fermer(*e);
+    }
+    std::error_code ec;
+    fs::remove(config_.dossiers, ec);  // only when empty: a folder given may hold other things
+  }
+
+  // --- Routes --------------------------------------------------------------------------------
+
+  void routes() {
+    size_t fils = config_.fils;
+    svr_.new_task_queue = [fils] { return new httplib::ThreadPool(fils); };
+    svr_.set_payload_max_length(config_.corpsMax);
+    svr_.set_keep_alive_max_count(100);
+    svr_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Security-Policy", "default-src 'self'");
+      res.set_header("X-Content-Type-Options", "nosniff");
+      res.set_header("Referrer-Policy", "same-origin");
+      res.set_header("Cache-Control", "no-store");
+    });
+    svr_.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+          erreur(res, 500, "the server failed to answer this request");
+        });
+    svr_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+      if (!res.body.empty()) return;
+      if (res.status == 413) {
+        erreur(res, 413, "the request body is too large");
+      } else if (res.status == 404) {
+        erreur(res, 404, "no such resource");
+      } else if (res.status == 405) {
+        erreur(res, 405, "method not allowed here");
+      }
+    });
+    using R = const httplib::Request&;
+    using S = httplib::Response&;
+    svr_.Get("/", [](R, S res) {
+      res.set_content(
+          "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>QUARVO</title>"
+          "</head><body><h1>QUARVO</h1><p>Le serveur répond ; la page arrive bientôt. "
+          "L'API est sous <code>/api/</code>.</p></body></html>",
+          "text/html; charset=utf-8");
+    });
+    svr_.Post("/api/session", [this](R req, S res) { signIn(req, res); });
+    svr_.Delete("/api/session", [this](R req, S res) { signOut(req, res); });
+    svr_.Post("/api/screens", [this](R req, S res) { ouvrirEcran(req, res); });
+    svr_.Get(R"(/api/screens/([0-9a-f]+))", [this](R req, S res) { lireEcran(req, res); });
+    svr_.Delete(R"(/api/screens/([0-9a-f]+))", [this](R req, S res) { fermerEcran(req, res); });
+    svr_.Post(R"(/api/screens/([0-9a-f]+)/actions)", [this](R req, S res) { agir(req, res); });
+    svr_.Get(R"(/api/descriptions/([^/]+))", [this](R req, S res) { description(req, res); });
+  }
+
+  ConfigServeur config_;
+  httplib::Server svr_;
+  int port_ = -1;
+
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  bool arret_ = false;
+  std::map<std::string, std::shared_ptr<Connexion>> connexions_;
+  std::map<std::string, std::shared_ptr<Ecran>> ecrans_;
+  std::map<std::string, Echecs> echecs_;
+  std::set<std::string> expirees_;
+  std::set<std::string> ecransExpires_;
+
+  std::mutex base_;  // the server's own connection, one request at a time
+  std::unique_ptr<host::SqliteDatabase> db_;
+};
+
+Serveur::Serveur(ConfigServeur config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+Serveur::~Serveur() = default;
+bool Serveur::ecouter(std::string& erreur) {
+  return impl_->ecouter(erreur);
+}
+int Serveur::port() const {
+  return impl_->port();
+}
+void Serveur::servir() {
+  impl_->servir();
+}
+void Serveur::arreter() {
+  impl_->arreter();
+}
+size_t Serveur::ecransOuverts() const {
+  return impl_->ecransOuverts();
+}
+size_t Serveur::connexionsOuvertes() const {
+  return impl_->connexionsOuvertes();
+}
+
+}  // namespace quarvo::web

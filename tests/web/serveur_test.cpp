@@ -1,0 +1,395 @@
+#include "web/Serveur.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app/Workspace.h"
+#include "support/Audit.h"
+#include "support/Programme.h"
+#include "support/TestSession.h"
+#include "web/Utilisateurs.h"
+
+namespace quarvo {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+// A server on the test's demo database, on a free loopback port, serving from a thread of its
+// own; users "demo" (every right) and "lecteur" (seeing only) sign in with "secret".
+class ServeurTest : public ::testing::Test {
+ protected:
+  void demarrer(std::chrono::seconds inactivite = std::chrono::seconds(1800)) {
+    ASSERT_EQ(web::ajouterUtilisateur("demo", "secret", std::string("VCMSAI")), web::Issue::Fait);
+    ASSERT_EQ(web::ajouterUtilisateur("lecteur", "secret", std::string("V")), web::Issue::Fait);
+    web::ConfigServeur c;
+    c.base = t_.db().path();
+    c.donnees = app::dataDir();
+    c.port = 0;
+    c.inactivite = inactivite;
+    c.dossiers = t_.dir() / "web";
+    c.premierDelai = std::chrono::milliseconds(100);
+    c.delaiMax = std::chrono::milliseconds(400);
+    c.attente = std::chrono::seconds(1);
+    serveur_ = std::make_unique<web::Serveur>(c);
+    std::string erreur;
+    ASSERT_TRUE(serveur_->ecouter(erreur)) << erreur;
+    fil_ = std::thread([this] { serveur_->servir(); });
+  }
+  void TearDown() override {
+    if (serveur_) serveur_->arreter();
+    if (fil_.joinable()) fil_.join();
+  }
+
+  // A browser: its own cookie and token.
+  struct Client {
+    httplib::Client http;
+    std::string cookie;
+    std::string csrf;
+    explicit Client(int port) : http("127.0.0.1", port) {}
+    httplib::Headers entetes(bool jeton = true) const {
+      httplib::Headers h;
+      if (!cookie.empty()) h.emplace("Cookie", cookie);
+      if (jeton && !csrf.empty()) h.emplace("X-CSRF-Token", csrf);
+      return h;
+    }
+    httplib::Result post(const std::string& path, const json& corps, bool jeton = true) {
+      return http.Post(path.c_str(), entetes(jeton), corps.dump(), "application/json");
+    }
+    httplib::Result get(const std::string& path) { return http.Get(path.c_str(), entetes()); }
+    httplib::Result del(const std::string& path) { return http.Delete(path.c_str(), entetes()); }
+    int signIn(const std::string& user, const std::string& password) {
+      auto r = http.Post("/api/session", json{{"user", user}, {"password", password}}.dump(),
+                         "application/json");
+      if (!r) return 0;
+      if (r->status == 200) {
+        std::string c = r->get_header_value("Set-Cookie");
+        cookie = c.substr(0, c.find(';'));
+        csrf = json::parse(r->body)["csrf"];
+      }
+      return r->status;
+    }
+    // Opens a screen; its id, or "" with the answer in `dernier`.
+    std::string ouvrir(const json& corps) {
+      auto r = post("/api/screens", corps);
+      dernier = r ? r->body : "";
+      statut = r ? r->status : 0;
+      return r && r->status == 201 ? json::parse(r->body)["id"].get<std::string>() : "";
+    }
+    // Plays one script line; whether it was accepted.
+    bool jouer(const std::string& id, const std::string& ligne) {
+      auto r = post("/api/screens/" + id + "/actions", {{"line", ligne}});
+      dernier = r ? r->body : "";
+      statut = r ? r->status : 0;
+      return r && r->status == 200 && json::parse(r->body)["accepted"].get<bool>();
+    }
+    std::string dernier;
+    int statut = 0;
+  };
+
+  json gestion(const std::string& budget, const std::string& ligne) {
+    return {{"module", "QUARVO"}, {"label", "GESTION"}, {"params", {budget, ligne, "VMCA"}}};
+  }
+
+  test::TestSession t_{true};
+  std::unique_ptr<web::Serveur> serveur_;
+  std::thread fil_;
+};
+
+TEST_F(ServeurTest, SignInSignOutAndTheDelayAfterRepeatedFailures) {
+  demarrer();
+  Client c(serveur_->port());
+  // A wrong password and an unknown user get one answer.
+  auto faux = c.http.Post("/api/session", json{{"user", "demo"}, {"password", "x"}}.dump(),
+                          "application/json");
+  auto inconnu = c.http.Post("/api/session", json{{"user", "nobody"}, {"password", "x"}}.dump(),
+                             "application/json");
+  ASSERT_TRUE(faux && inconnu);
+  EXPECT_EQ(faux->status, 401);
+  EXPECT_EQ(inconnu->status, 401);
+  EXPECT_EQ(faux->body, inconnu->body);
+  // Third failure of the user: no delay yet; the fourth waits, the fifth twice as long.
+  auto duree = [&c] {
+    auto debut = std::chrono::steady_clock::now();
+    c.signIn("demo", "x");
+    return std::chrono::steady_clock::now() - debut;
+  };
+  EXPECT_LT(duree(), std::chrono::milliseconds(100));
+  EXPECT_GE(duree(), std::chrono::milliseconds(100));
+  EXPECT_GE(duree(), std::chrono::milliseconds(200));
+
+  // The right password: a cookie for this site only, a token, the user's rights.
+  auto ok = c.http.Post("/api/session", json{{"user", "demo"}, {"password", "secret"}}.dump(),
+                        "application/json");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  std::string cookie = ok->get_header_value("Set-Cookie");
+  EXPECT_NE(cookie.find("; HttpOnly; SameSite=Strict; Path=/"), std::string::npos) << cookie;
+  EXPECT_EQ(cookie.find("Secure"), std::string::npos);  // on a loopback address
+  json corps = json::parse(ok->body);
+  EXPECT_EQ(corps["user"], "demo");
+  EXPECT_EQ(corps["company"], "DEMO");
+  EXPECT_EQ(corps["rights"], "VCMSAI");
+  EXPECT_EQ(ok->get_header_value("Content-Security-Policy"), "default-src 'self'");
+  EXPECT_EQ(ok->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(ok->get_header_value("Referrer-Policy"), "same-origin");
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  auto d = c.get("/api/descriptions/SELETAT1");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->status, 200);
+  json description = json::parse(d->body);
+  EXPECT_EQ(description["screen"], "SELETAT1");
+  EXPECT_EQ(description["menu"], "QUARVO SELETAT1");
+  EXPECT_EQ(description["fields"][0]["name"], "VDATEMIN");  // its base laid under it
+  // Only a screen's name reaches the file system.
+  EXPECT_EQ(c.get("/api/descriptions/SELETAT1.json")->status, 400);
+  EXPECT_NE(c.get("/api/descriptions/..%2Fschema")->status, 200);
+
+  // Signed out: the cookie opens nothing any more.
+  auto out = c.del("/api/session");
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, 200);
+  EXPECT_EQ(c.get("/api/descriptions/SELETAT1")->status, 401);
+  EXPECT_EQ(Client(serveur_->port()).get("/api/descriptions/SELETAT1")->status, 401);
+}
+
+TEST_F(ServeurTest, AChangeWithoutItsTokenOrWithABadBodyIsRefused) {
+  demarrer();
+  Client c(serveur_->port());
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  auto sans = c.post("/api/screens", gestion("0000000204", "0000000243"), false);
+  ASSERT_TRUE(sans);
+  EXPECT_EQ(sans->status, 403);
+  EXPECT_NE(sans->body.find("CSRF"), std::string::npos);
+  std::string vrai = c.csrf;
+  c.csrf = std::string(vrai.size(), '0');
+  EXPECT_EQ(c.post("/api/screens", gestion("0000000204", "0000000243"))->status, 403);
+  c.csrf = vrai;
+  EXPECT_EQ(serveur_->ecransOuverts(), 0u);
+  // Bodies that do not fit: each refusal names what failed.
+  auto pasJson = c.http.Post("/api/screens", c.entetes(), "{not json", "application/json");
+  EXPECT_EQ(pasJson->status, 400);
+  EXPECT_EQ(json::parse(pasJson->body)["error"], "the request body is not a JSON object");
+  auto parametres = c.post("/api/screens",
+                           {{"module", "QUARVO"}, {"label", "GESTION"}, {"params", "0000000204"}});
+  EXPECT_EQ(parametres->status, 400);
+  EXPECT_NE(parametres->body.find("\\\"params\\\""), std::string::npos) << parametres->body;
+  auto gros =
+      c.http.Post("/api/screens", c.entetes(), std::string(2 << 20, ' '), "application/json");
+  ASSERT_TRUE(gros);
+  EXPECT_EQ(gros->status, 413);
+  std::string id = c.ouvrir(gestion("0000000204", "0000000243"));
+  ASSERT_FALSE(id.empty()) << c.dernier;
+  auto action = c.post("/api/screens/" + id + "/actions", {{"op", "cell"}, {"list", "LST"}});
+  EXPECT_EQ(action->status, 400);
+  EXPECT_NE(action->body.find("row"), std::string::npos) << action->body;
+}
+
+TEST_F(ServeurTest, TheLinkDocumentWorkedThroughItsLabelAndARightsCheckNoOneSkips) {
+  demarrer();
+  Client c(serveur_->port());
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  std::string id = c.ouvrir(gestion("0000000204", "0000000243"));
+  ASSERT_FALSE(id.empty()) << c.dernier;
+  // Structured or as a script line: one parser.
+  auto nouvelle = c.post("/api/screens/" + id + "/actions", {{"op", "new"}, {"list", "LST"}});
+  ASSERT_EQ(nouvelle->status, 200) << nouvelle->body;
+  EXPECT_TRUE(json::parse(nouvelle->body)["accepted"].get<bool>());
+  // Its 80 units exceed the line's 50: the question waits for the browser.
+  ASSERT_TRUE(c.jouer(id, "cell LST 1 LST_C1 CF26000003")) << c.dernier;
+  json etat = json::parse(c.dernier)["state"];
+  ASSERT_TRUE(etat["dialog"].is_object()) << etat.dump();
+  EXPECT_NE(etat["dialog"]["text"].get<std::string>().find("[97]"), std::string::npos);
+  ASSERT_TRUE(c.jouer(id, "answer 2")) << c.dernier;
+  ASSERT_TRUE(c.jouer(id, "press B_VALID_DOC")) << c.dernier;
+  auto lu = c.get("/api/screens/" + id);
+  EXPECT_EQ(lu->status, 200);
+  EXPECT_EQ(c.del("/api/screens/" + id)->status, 200);
+  EXPECT_EQ(c.get("/api/screens/" + id)->status, 404);
+  EXPECT_EQ(t_.value("AFLBUD", "VENG", "IDENT", "0000000243"), "3600.00");
+  EXPECT_TRUE(test::sansEcart(t_.session()));
+
+  // A reader: the label narrows the document to seeing; the screen itself is not opened
+  // around the label.
+  Client l(serveur_->port());
+  ASSERT_EQ(l.signIn("lecteur", "secret"), 200);
+  std::string vue = l.ouvrir(gestion("0000000201", "0000000213"));
+  ASSERT_FALSE(vue.empty()) << l.dernier;
+  EXPECT_FALSE(l.jouer(vue, "new LST"));
+  EXPECT_EQ(l.statut, 200);
+  EXPECT_TRUE(
+      l.ouvrir({{"name", "QUARVO-GESTION"}, {"params", {"0000000201", "0000000213", "VMCA"}}})
+          .empty());
+  EXPECT_EQ(l.statut, 403);
+  EXPECT_NE(l.dernier.find("interface label"), std::string::npos) << l.dernier;
+  // Another sign-in's screen is not reachable.
+  EXPECT_EQ(c.get("/api/screens/" + vue)->status, 404);
+}
+
+TEST_F(ServeurTest, TwoUsersSaveOnTwoLinesOfOneBudgetAtOnce) {
+  ASSERT_EQ(web::ajouterUtilisateur("autre", "secret", std::string("VCMSAI")), web::Issue::Fait);
+  demarrer();
+  auto saisir = [this](const std::string& user, const std::string& ligne, const std::string& piece,
+                       bool& ok) {
+    Client c(serveur_->port());
+    ok = c.signIn(user, "secret") == 200;
+    std::string id = c.ouvrir(gestion("0000000201", ligne));
+    ok = ok && !id.empty() && c.jouer(id, "new LST") && c.jouer(id, "cell LST 1 LST_C1 " + piece) &&
+         c.jouer(id, "press B_VALID_DOC");
+    if (!ok) ADD_FAILURE() << user << ": " << c.dernier;
+  };
+  bool a = false;
+  bool b = false;
+  std::thread ta(saisir, "demo", "0000000211", "CF26000001", std::ref(a));
+  std::thread tb(saisir, "autre", "0000000213", "CF26000003", std::ref(b));
+  ta.join();
+  tb.join();
+  EXPECT_TRUE(a && b);
+  EXPECT_EQ(t_.value("AFLBUD", "VENG", "IDENT", "0000000211"), "1350.00");
+  EXPECT_EQ(t_.value("AFLBUD", "VENG", "IDENT", "0000000213"), "3600.00");
+  EXPECT_TRUE(test::sansEcart(t_.session()));
+}
+
+TEST_F(ServeurTest, IdleScreensAndSignInsExpireAndTypedPathsStayInTheSessionsFolder) {
+  demarrer(std::chrono::seconds(1));
+  Client c(serveur_->port());
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  std::string id = c.ouvrir({{"module", "QUARVO"}, {"label", "SELETAT1"}});
+  ASSERT_FALSE(id.empty()) << c.dernier;
+  EXPECT_FALSE(c.jouer(id, "set VFICHIER /etc/quarvo.xlsx"));
+  EXPECT_EQ(c.statut, 200);
+  json etat = json::parse(c.dernier)["state"];
+  EXPECT_EQ(etat["refusal"]["control"], "VFICHIER") << etat.dump();
+  EXPECT_FALSE(c.jouer(id, "set VFICHIER ../../suivi.xlsx"));
+  ASSERT_TRUE(c.jouer(id, "set VFICHIER suivi.xlsx")) << c.dernier;
+  std::string valeur = json::parse(c.dernier)["state"]["windows"][0]["fields"]["VFICHIER"]["value"];
+  EXPECT_EQ(fs::path(valeur).filename(), "suivi.xlsx");
+  EXPECT_EQ(valeur.rfind((t_.dir() / "web").string(), 0), 0u) << valeur;
+
+  // Left alone past the idle time: the screen, then the sign-in, are gone.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  auto expire = c.get("/api/screens/" + id);
+  EXPECT_EQ(expire->status, 401);
+  EXPECT_EQ(json::parse(expire->body)["error"], "session expired");
+  EXPECT_EQ(serveur_->ecransOuverts(), 0u);
+  EXPECT_EQ(serveur_->connexionsOuvertes(), 0u);
+  EXPECT_TRUE(fs::is_empty(t_.dir() / "web"));
+}
+
+TEST_F(ServeurTest, FiftyScreensOpenedAndClosedLeaveNothingBehind) {
+  demarrer();
+  Client c(serveur_->port());
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  auto compter = [](const char* dossier) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dossier)) ++n;
+    return n;
+  };
+  // One screen first: the server's pools and the first connection are made once.
+  std::string premier = c.ouvrir(gestion("0000000201", "0000000213"));
+  ASSERT_FALSE(premier.empty()) << c.dernier;
+  c.del("/api/screens/" + premier);
+  size_t fils = compter("/proc/self/task");
+  size_t fichiers = compter("/proc/self/fd");
+  for (int i = 0; i < 50; ++i) {
+    std::string id = c.ouvrir(gestion("0000000201", "0000000213"));
+    ASSERT_FALSE(id.empty()) << c.dernier;
+    ASSERT_EQ(c.del("/api/screens/" + id)->status, 200);
+  }
+  EXPECT_EQ(compter("/proc/self/task"), fils);
+  EXPECT_EQ(compter("/proc/self/fd"), fichiers);
+  EXPECT_EQ(serveur_->ecransOuverts(), 0u);
+  // Beyond the limit of screens open at once, the next is refused naming it.
+  std::vector<std::string> ids;
+  for (int i = 0; i < 8; ++i) ids.push_back(c.ouvrir(gestion("0000000201", "0000000213")));
+  EXPECT_TRUE(c.ouvrir(gestion("0000000201", "0000000213")).empty());
+  EXPECT_EQ(c.statut, 429);
+  EXPECT_NE(c.dernier.find("at most 8"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarvo
+
+namespace quarvo {
+namespace {
+
+TEST_F(ServeurTest, AScreenIdleWhileItsSignInWorksExpiresAndOutputsGoToTheSessionsFolder) {
+  demarrer(std::chrono::seconds(1));
+  Client c(serveur_->port());
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  std::string idle = c.ouvrir(gestion("0000000201", "0000000213"));
+  std::string rapport = c.ouvrir({{"module", "QUARVO"}, {"label", "SELETAT1"}});
+  ASSERT_FALSE(idle.empty() || rapport.empty()) << c.dernier;
+  // The report printed where its default would be beside the database: in the sign-in's folder.
+  ASSERT_TRUE(c.jouer(rapport, "set VSORTIE 1")) << c.dernier;
+  ASSERT_TRUE(c.jouer(rapport, "press VALID")) << c.dernier;
+  bool pdf = false;
+  for (const auto& f : fs::recursive_directory_iterator(t_.dir() / "web")) {
+    pdf = pdf || f.path().extension() == ".pdf";
+  }
+  EXPECT_TRUE(pdf);
+  // The sign-in and the other screen keep working; the idle screen expires.
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(c.get("/api/screens/" + rapport)->status, 200);
+  }
+  auto expire = c.get("/api/screens/" + idle);
+  EXPECT_EQ(expire->status, 404);
+  EXPECT_NE(expire->body.find("expired"), std::string::npos) << expire->body;
+}
+
+TEST_F(ServeurTest, AWriterWaitingPastItsWaitIsAnsweredAndWritesNothing) {
+  demarrer();
+  Client c(serveur_->port());
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  std::string id = c.ouvrir(gestion("0000000201", "0000000213"));
+  ASSERT_FALSE(id.empty()) << c.dernier;
+  ASSERT_TRUE(c.jouer(id, "new LST") && c.jouer(id, "cell LST 1 LST_C1 CF26000003"));
+  // Another program holds the write lock longer than the server's wait (1 s in these tests).
+  sqlite3* autre = nullptr;
+  ASSERT_EQ(sqlite3_open(t_.db().path().c_str(), &autre), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(autre, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto debut = std::chrono::steady_clock::now();
+  EXPECT_FALSE(c.jouer(id, "press B_VALID_DOC"));
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(10));
+  EXPECT_NE(c.dernier.find("error"), std::string::npos) << c.dernier;
+  sqlite3_exec(autre, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(autre);
+  EXPECT_EQ(t_.value("AFLBUD", "VENG", "IDENT", "0000000213"), "0.00");
+  EXPECT_TRUE(test::sansEcart(t_.session()));
+}
+
+// The command: one line saying where it listens, served until SIGTERM, then exit 0.
+TEST(ServeCommandTest, ListensSaysWhereAndEndsCleanlyOnSIGTERM) {
+  test::TestSession t(true);
+  ASSERT_EQ(web::ajouterUtilisateur("demo", "secret", std::string("VCMSAI")), web::Issue::Fait);
+  fs::path journal = t.dir() / "serve.log";
+  pid_t pid = test::lancer(t.db().path(), {"serve", "--port", "0"}, journal);
+  ASSERT_GT(pid, 0);
+  std::string ligne;
+  for (int i = 0; i < 100 && ligne.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ligne = test::lire(journal);
+  }
+  ASSERT_EQ(ligne.rfind("listening on http://127.0.0.1:", 0), 0u) << ligne;
+  int port = std::stoi(ligne.substr(std::string("listening on http://127.0.0.1:").size()));
+  httplib::Client http("127.0.0.1", port);
+  auto page = http.Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  auto signIn = http.Post("/api/session", json{{"user", "demo"}, {"password", "secret"}}.dump(),
+                          "application/json");
+  ASSERT_TRUE(signIn);
+  EXPECT_EQ(signIn->status, 200);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(test::attendre(pid), 0) << test::lire(journal);
+}
+
+}  // namespace
+}  // namespace quarvo
