@@ -150,5 +150,20 @@ TEST_F(UserCommandTest, PasswordTypedTwiceAtTheTerminal) {
   EXPECT_TRUE(verifie("carol", "typed pw"));
 }
 
+TEST(DemoUserTest, TheDemoPrintsAPasswordThatSignsIn) {
+  test::TestSession t(false);
+  fs::path dir = t.dir() / "demo";
+  fs::path journal = t.dir() / "demo.log";
+  ASSERT_EQ(test::executer(dir / "quarvo.db", {"demo", "--dir", dir.string()}, journal), 0)
+      << test::lire(journal);
+  std::string sortie = test::lire(journal);
+  std::smatch m;
+  std::regex ligne("\nThe web sign-in password of user demo is ([A-Za-z0-9]{16}) \\(shown only");
+  ASSERT_TRUE(std::regex_search(sortie, m, ligne)) << sortie;
+  EXPECT_EQ(sortie.find(m[1].str()), sortie.rfind(m[1].str()));  // printed once
+  EXPECT_TRUE(verifie(dir / "quarvo.db", "demo", m[1].str()));
+  EXPECT_FALSE(verifie(dir / "quarvo.db", "demo", m[1].str() + "x"));
+}
+
 }  // namespace
 }  // namespace quarvo::app
