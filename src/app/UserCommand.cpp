@@ -42,7 +42,7 @@ class SaisieCachee {
   }
   ~SaisieCachee() {
     if (gTerminal < 0) return;
-    tcsetattr(fd_, TCSAFLUSH, &gModeAvant);
+    tcsetattr(fd_, TCSANOW, &gModeAvant);
     std::signal(SIGINT, avant_);
     gTerminal = -1;
   }
@@ -54,10 +54,9 @@ class SaisieCachee {
   void (*avant_)(int) = SIG_DFL;
 };
 
-// One line typed at the terminal, unseen; nullopt at the end of the input.
-std::optional<std::string> lireCache(std::ostream& err, const std::string& invite) {
+// One line typed at the terminal; nullopt at the end of the input.
+std::optional<std::string> lireLigne(std::ostream& err, const std::string& invite) {
   err << invite << std::flush;
-  SaisieCachee cachee(STDIN_FILENO);
   std::string ligne;
   char c;
   for (;;) {
@@ -76,10 +75,13 @@ std::string motDePasseSaisi(const std::string& nom, std::ostream& err) {
     throw UsageError("no terminal to type the password of " + nom +
                      " at: give it with --password-file FILE");
   }
-  auto premier = lireCache(err, "Password for user " + nom + " (not shown)\n> ");
+  // Echo off before the first prompt, for both lines: what is typed once a prompt is shown is
+  // never thrown away by a change of mode.
+  SaisieCachee cachee(STDIN_FILENO);
+  auto premier = lireLigne(err, "Password for user " + nom + " (not shown)\n> ");
   if (!premier) throw UsageError("no password typed: nothing changed");
   if (premier->empty()) throw UsageError(web::explication(web::Issue::MotDePasseVide));
-  auto second = lireCache(err, "The same password again\n> ");
+  auto second = lireLigne(err, "The same password again\n> ");
   if (!second || *second != *premier) {
     throw UsageError("the two passwords typed differ: nothing changed");
   }
