@@ -102,6 +102,16 @@ CREATE TABLE IF NOT EXISTS "QUARVO_SEUILS" (
     "ARRET"     TEXT DEFAULT 'N'
 );
 
+-- Users who may sign in to the web server (owner: QUARVO): "IDENT" is the user's name, as
+-- "SYSUTIL" "CODE" and "SYSDROIT" "UTILISATEUR" spell it; "HASH" the password's Argon2id hash
+-- with its salt and costs ("$argon2id$v=19$m=...", libsodium's text form), never the password.
+-- A user without a row here cannot sign in, whatever rights "SYSDROIT" gives; what a user who
+-- signed in may do is decided by the rights, not by this table.
+CREATE TABLE IF NOT EXISTS "QUARVO_UTILISATEURS" (
+    "IDENT" TEXT NOT NULL PRIMARY KEY,
+    "HASH"  TEXT
+);
+
 ------------------------------------------------------------------------------------------
 -- Project side (base VOVOVA)
 ------------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "app/ServeCommand.h"
 #include "app/SettingsCommand.h"
 #include "app/Tsv.h"
+#include "app/UserCommand.h"
 #include "app/WhereCommand.h"
 #include "app/Workspace.h"
 #include "host/UException.h"
@@ -478,6 +479,34 @@ Commande settingsCommand(CLI::App& cli) {
           }};
 }
 
+// "user add|list|remove|password": the users who may sign in to the web server. It runs no
+// automaton of a company: the users are the database's, whatever the company.
+Commande userCommand(CLI::App& cli) {
+  auto o = std::make_shared<UserOptions>();
+  auto* app = cli.add_subcommand("user", "The users who may sign in to the web server");
+  app->require_subcommand(1);
+  auto* add = app->add_subcommand("add", "Add a user with a password and rights");
+  add->add_option("NAME", o->name, "User name")->required();
+  add->add_option("--rights", o->rights,
+                  "Rights letters: V view, C create, M modify, S delete, A cancel, I print "
+                  "(default: rights the user already holds, else V)");
+  add->add_option("--password-file", o->passwordFile,
+                  "File whose first line is the password (default: typed twice, not shown)");
+  auto* list = app->add_subcommand("list", "The users and their rights");
+  auto* remove = app->add_subcommand("remove", "Remove a user, its password and its rights");
+  remove->add_option("NAME", o->name, "User name")->required();
+  auto* password = app->add_subcommand("password", "Change a user's password");
+  password->add_option("NAME", o->name, "User name")->required();
+  password->add_option("--password-file", o->passwordFile,
+                       "File whose first line is the password (default: typed twice, not shown)");
+  return {app, Commande::Base::Ouverte, false, [o, add, list, remove](Contexte& c) {
+            if (*add) return runUserAdd(*c.session, *o, c.out, c.err);
+            if (*list) return runUserList(*c.session, c.out);
+            if (*remove) return runUserRemove(*c.session, o->name, c.out);
+            return runUserPassword(*c.session, *o, c.out, c.err);
+          }};
+}
+
 Commande genCommand(CLI::App& cli) {
   auto o = std::make_shared<GenerateOptions>();
   auto* app = cli.add_subcommand(
@@ -561,6 +590,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       explainCommand(cli),
       whereCommand(cli),
       settingsCommand(cli),
+      userCommand(cli),
       serveCommand(cli),
       genCommand(cli),
       demoCommand(cli),

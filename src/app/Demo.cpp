@@ -14,10 +14,12 @@
 #include "app/ImputeCommand.h"
 #include "app/ReportCommand.h"
 #include "app/Workspace.h"
+#include "host/UException.h"
 #include "host/automate/Automate.h"
 #include "host/table/Champ.h"
 #include "host/table/Table.h"
 #include "host/ui/TerminalDriver.h"
+#include "web/Utilisateurs.h"
 
 namespace quarvo::app {
 
@@ -102,6 +104,12 @@ int runDemo(const std::string& dirText, std::ostream& out, std::ostream& err) {
   TerminalDriver ui(err, {}, isatty(STDERR_FILENO) != 0);
   Session& s = ws->startSession(ui, "DEMO", "demo");
   Session::Scope scope(s);
+  // The demo's user signs in to the web server with a password of its own, made afresh for
+  // every demo database and shown once below; its rights are the demo data's.
+  std::string motDePasse = web::motDePasseAleatoire();
+  if (web::ajouterUtilisateur("demo", motDePasse) != web::Issue::Fait) {
+    throw UException("the demo's user could not be added");
+  }
 
   out << "QUARVO demo: a small company with projects, budgets and purchases was created in "
       << file.string() << ".\n\n";
@@ -175,6 +183,8 @@ int runDemo(const std::string& dirText, std::ostream& out, std::ostream& err) {
   out << "\nThe database stays in " << file.string() << "; look at it with for example\n"
       << "   quarvo --db " << file.string() << " dump AFLBUD\n"
       << "   quarvo --db " << file.string() << " check\n";
+  out << "The web sign-in password of user demo is " << motDePasse
+      << " (shown only this once; quarvo user password demo changes it).\n";
   return 0;
 }
 
