@@ -363,7 +363,11 @@ class Serveur::Impl {
       erreur(res, 401, "the user no longer exists");
       return nullptr;
     }
-    c->droits = *droitsNow;
+    {
+      // Two requests of one sign-in may run at once.
+      std::lock_guard lock(m_);
+      c->droits = *droitsNow;
+    }
     return c;
   }
 
