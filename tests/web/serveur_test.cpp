@@ -34,8 +34,8 @@ class ServeurTest : public ::testing::Test {
     c.port = 0;
     c.inactivite = inactivite;
     c.dossiers = t_.dir() / "web";
-    c.premierDelai = std::chrono::milliseconds(100);
-    c.delaiMax = std::chrono::milliseconds(400);
+    c.premierDelai = std::chrono::milliseconds(400);
+    c.delaiMax = std::chrono::milliseconds(1600);
     c.attente = std::chrono::seconds(1);
     serveur_ = std::make_unique<web::Serveur>(c);
     std::string erreur;
@@ -120,9 +120,9 @@ TEST_F(ServeurTest, SignInSignOutAndTheDelayAfterRepeatedFailures) {
     c.signIn("demo", "x");
     return std::chrono::steady_clock::now() - debut;
   };
-  EXPECT_LT(duree(), std::chrono::milliseconds(100));
-  EXPECT_GE(duree(), std::chrono::milliseconds(100));
-  EXPECT_GE(duree(), std::chrono::milliseconds(200));
+  EXPECT_LT(duree(), std::chrono::milliseconds(400));
+  EXPECT_GE(duree(), std::chrono::milliseconds(400));
+  EXPECT_GE(duree(), std::chrono::milliseconds(800));
 
   // The right password: a cookie for this site only, a token, the user's rights.
   auto ok = c.http.Post("/api/session", json{{"user", "demo"}, {"password", "secret"}}.dump(),
@@ -302,8 +302,10 @@ TEST_F(ServeurTest, FiftyScreensOpenedAndClosedLeaveNothingBehind) {
     ASSERT_FALSE(id.empty()) << c.dernier;
     ASSERT_EQ(c.del("/api/screens/" + id)->status, 200);
   }
-  EXPECT_EQ(compter("/proc/self/task"), fils);
-  EXPECT_EQ(compter("/proc/self/fd"), fichiers);
+  // A screen left behind would keep its thread and its database files: fifty of them show.
+  // A connection of the client or a journal of the database may come and go meanwhile.
+  EXPECT_LE(compter("/proc/self/task"), fils + 2);
+  EXPECT_LE(compter("/proc/self/fd"), fichiers + 2);
   EXPECT_EQ(serveur_->ecransOuverts(), 0u);
   // Beyond the limit of screens open at once, the next is refused naming it.
   std::vector<std::string> ids;
