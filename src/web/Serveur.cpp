@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -147,6 +148,33 @@ std::optional<std::string> ligneAction(const json& j, httplib::Response& res) {
 
 }  // namespace
 
+// The events of one screen for the streams that follow it: the waiting box's changes while an
+// action runs, then the state once it ends. Kept short: a stream reads what came since it last
+// read; one that fell behind by more than the queue holds misses the oldest.
+struct Evenements {
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<std::pair<uint64_t, std::string>> file;
+  uint64_t suivant = 0;
+  bool fin = false;  // the screen closed: the streams end
+
+  void publier(const std::string& type, const std::string& donnees) {
+    {
+      std::lock_guard lock(m);
+      file.emplace_back(suivant++, "event: " + type + "\ndata: " + donnees + "\n\n");
+      if (file.size() > 256) file.pop_front();
+    }
+    cv.notify_all();
+  }
+  void finir() {
+    {
+      std::lock_guard lock(m);
+      fin = true;
+    }
+    cv.notify_all();
+  }
+};
+
 class Serveur::Impl {
  public:
   explicit Impl(ConfigServeur c) : config_(std::move(c)) {
@@ -189,6 +217,8 @@ class Serveur::Impl {
     {
       std::lock_guard lock(m_);
       arret_ = true;
+      // The event streams end, so that their workers are free to stop.
+      for (auto& [id, e] : ecrans_) e->evenements->finir();
     }
     cv_.notify_all();
     svr_.stop();
@@ -223,6 +253,7 @@ class Serveur::Impl {
     host::ScriptedDriver ui;
     std::unique_ptr<host::Session> session;
     std::unique_ptr<ModeleEcran> modele;
+    std::shared_ptr<Evenements> evenements = std::make_shared<Evenements>();
     Horloge::time_point vu;
     bool ferme = false;
   };
@@ -436,6 +467,15 @@ class Serveur::Impl {
       e->session->setDataDir(config_.donnees);
       e->session->confiner(c->dossier);
       e->modele = std::make_unique<ModeleEcran>(*e->session);
+      // Called on the screen's session thread while an action runs.
+      e->modele->suivreProgression([ev = e->evenements](
+                                       const std::optional<host::EtatProgression>& p) {
+        if (!p) return;
+        ev->publier(
+            "progress",
+            json{{"title", p->titre}, {"text", p->texte}, {"done", p->fait}, {"total", p->total}}
+                .dump());
+      });
     } catch (const std::exception& ex) {
       return erreur(res, 503, std::string("the screen cannot be opened: ") + ex.what());
     }
@@ -557,6 +597,7 @@ class Serveur::Impl {
     }
     json corps = reponseEcran(*e);
     corps["accepted"] = accepte;
+    e->evenements->publier("state", corps["state"].dump());
     // A screen whose last window closed is gone.
     if (e->modele->etat().fenetres.empty()) retirer(*e);
     repondreJson(res, 200, corps);
@@ -574,6 +615,45 @@ class Serveur::Impl {
       retirer(*e);
     }
     repondreJson(res, 200, {{"dropped", abandonnes}});
+  }
+
+  // A server-sent event stream of the screen: a "progress" event per change of the waiting box
+  // while an action runs, a "state" event when it ends, a comment every 2 s meanwhile. A client
+  // gone is seen at the next write, and its worker is free again.
+  void evenements(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    auto e = ecran(req, res, *c);
+    if (!e) return;
+    std::shared_ptr<Evenements> ev = e->evenements;
+    uint64_t depuis = 0;
+    {
+      std::lock_guard lock(ev->m);
+      depuis = ev->suivant;
+    }
+    res.status = 200;
+    res.set_chunked_content_provider(
+        "text/event-stream", [ev, depuis, premier = true](size_t, httplib::DataSink& sink) mutable {
+          std::string sortie = premier ? ": connected\n\n" : "";
+          premier = false;
+          bool fin = false;
+          {
+            std::unique_lock lock(ev->m);
+            if (sortie.empty()) {
+              ev->cv.wait_for(lock, std::chrono::seconds(2),
+                              [&] { return ev->fin || ev->suivant > depuis; });
+            }
+            for (const auto& [numero, texte] : ev->file) {
+              if (numero >= depuis) sortie += texte;
+            }
+            depuis = ev->suivant;
+            fin = ev->fin;
+          }
+          if (sortie.empty()) sortie = ": keep-alive\n\n";
+          if (!sink.write(sortie.data(), sortie.size())) return false;
+          if (fin) sink.done();
+          return true;
+        });
   }
 
   void description(const httplib::Request& req, httplib::Response& res) {
@@ -599,6 +679,7 @@ class Serveur::Impl {
   void fermer(Ecran& e) {
     if (e.ferme) return;
     e.ferme = true;
+    e.evenements->finir();
     try {
       if (e.modele) e.modele->fermerTout();
     } catch (const std::exception&) {
@@ -739,6 +820,7 @@ class Serveur::Impl {
     svr_.Get(R"(/api/screens/([0-9a-f]+))", [this](R req, S res) { lireEcran(req, res); });
     svr_.Delete(R"(/api/screens/([0-9a-f]+))", [this](R req, S res) { fermerEcran(req, res); });
     svr_.Post(R"(/api/screens/([0-9a-f]+)/actions)", [this](R req, S res) { agir(req, res); });
+    svr_.Get(R"(/api/screens/([0-9a-f]+)/events)", [this](R req, S res) { evenements(req, res); });
     svr_.Get(R"(/api/descriptions/([^/]+))", [this](R req, S res) { description(req, res); });
   }
 

@@ -4,11 +4,15 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
+#include "app/GenerateCommand.h"
 #include "app/Workspace.h"
 #include "support/Audit.h"
 #include "support/Programme.h"
@@ -280,6 +284,62 @@ TEST_F(ServeurTest, IdleScreensAndSignInsExpireAndTypedPathsStayInTheSessionsFol
   EXPECT_EQ(serveur_->ecransOuverts(), 0u);
   EXPECT_EQ(serveur_->connexionsOuvertes(), 0u);
   EXPECT_TRUE(fs::is_empty(t_.dir() / "web"));
+}
+
+TEST_F(ServeurTest, AnImputationsProgressIsStreamedWhileItRuns) {
+  app::GenerateOptions g;
+  g.projects = 4;
+  g.pieces = 200 / test::kReduction;
+  g.lines = 2;
+  std::ostringstream genere;
+  ASSERT_EQ(app::runGenerate(t_.session(), g, genere), 0) << genere.str();
+  demarrer();
+  Client c(serveur_->port());
+  ASSERT_EQ(c.signIn("demo", "secret"), 200);
+  std::string id = c.ouvrir({{"module", "QUARVO"}, {"label", "IMPUTER"}});
+  ASSERT_FALSE(id.empty()) << c.dernier;
+
+  // A page following the screen, from a thread of its own; it leaves after the state event.
+  std::mutex m;
+  std::string recu;
+  std::atomic<bool> partir{false};
+  std::thread page([&] {
+    httplib::Client http("127.0.0.1", serveur_->port());
+    http.Get(("/api/screens/" + id + "/events").c_str(), c.entetes(false),
+             [&](const char* data, size_t n) {
+               std::lock_guard lock(m);
+               recu.append(data, n);
+               return !partir.load();
+             });
+  });
+  auto lu = [&] {
+    std::lock_guard lock(m);
+    return recu;
+  };
+  for (int i = 0; i < 100 && lu().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(lu().rfind(": connected", 0), 0u) << lu();
+  ASSERT_TRUE(c.jouer(id, "press AVANCER")) << c.dernier;
+  if (json::parse(c.dernier)["state"]["dialog"].is_object()) {
+    ASSERT_TRUE(c.jouer(id, "answer 1")) << c.dernier;
+  }
+  for (int i = 0; i < 100 && lu().find("event: state") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  partir = true;
+  page.join();  // gone at the next write: a keep-alive within 2 s
+  std::string flux = lu();
+  size_t progres = 0;
+  for (size_t at = flux.find("event: progress\ndata: {"); at != std::string::npos;
+       at = flux.find("event: progress\ndata: {", at + 1)) {
+    ++progres;
+  }
+  EXPECT_GE(progres, 2u) << flux.substr(0, 2000);
+  EXPECT_NE(flux.find("\"total\":"), std::string::npos);
+  EXPECT_NE(flux.find("event: state\ndata: {"), std::string::npos);
+  // The screen goes on after its follower left.
+  EXPECT_EQ(c.get("/api/screens/" + id)->status, 200);
 }
 
 TEST_F(ServeurTest, FiftyScreensOpenedAndClosedLeaveNothingBehind) {
