@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -656,6 +660,115 @@ class Serveur::Impl {
         });
   }
 
+  // --- Files of a sign-in ---------------------------------------------------------------------
+
+  // A file's name as a person gives it: one name, letters, digits, ".", "_", "-", not hidden.
+  static bool nomDeFichier(const std::string& nom) {
+    return !nom.empty() && nom.size() <= 100 && nom.front() != '.' &&
+           std::all_of(nom.begin(), nom.end(), [](char c) {
+             return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_' ||
+                    c == '-';
+           });
+  }
+
+  // The files of the sign-in's folder a page may download, by their path in it ("a/b.pdf").
+  static std::vector<std::string> fichiers(const Connexion& c) {
+    static const std::set<std::string> genres{".pdf", ".xlsx", ".xls", ".txt", ".csv", ".tsv"};
+    std::vector<std::string> noms;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(c.dossier, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+      if (genres.count(it->path().extension().string()) == 0) continue;
+      noms.push_back(it->path().lexically_relative(c.dossier).generic_string());
+    }
+    std::sort(noms.begin(), noms.end());
+    return noms;
+  }
+
+  // One import file into the sign-in's folder: a form's field "file", or the body itself with
+  // its name in "?name=". The answer names it as the import window's chooser takes it.
+  void televerser(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    std::string nom;
+    const std::string* contenu = &req.body;
+    httplib::MultipartFormData fichier;
+    if (req.is_multipart_form_data()) {
+      if (!req.has_file("file")) return erreur(res, 400, "the form has no field \"file\"");
+      fichier = req.get_file_value("file");
+      nom = fichier.filename;
+      contenu = &fichier.content;
+    } else {
+      nom = req.get_param_value("name");
+    }
+    nom = fs::path(nom).filename().string();
+    if (!nomDeFichier(nom)) {
+      return erreur(res, 400,
+                    "the file's name must be letters, digits, '.', '_' or '-' (not '" + nom + "')");
+    }
+    if (contenu->size() > config_.televersementMax) {
+      return erreur(
+          res, 413,
+          "the file is larger than " + std::to_string(config_.televersementMax >> 20) + " MB");
+    }
+    fs::path chemin = c->dossier / nom;
+    fs::path partiel = c->dossier / ("." + nom + ".part");
+    {
+      std::ofstream out(partiel, std::ios::binary | std::ios::trunc);
+      out.write(contenu->data(), static_cast<std::streamsize>(contenu->size()));
+      if (!out) {
+        std::error_code ec;
+        fs::remove(partiel, ec);
+        return erreur(res, 500, "the file could not be written");
+      }
+    }
+    std::error_code ec;
+    fs::rename(partiel, chemin, ec);
+    if (ec) return erreur(res, 500, "the file could not be written");
+    repondreJson(res, 201, {{"name", nom}, {"size", contenu->size()}});
+  }
+
+  void listerFichiers(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    json liste = json::array();
+    for (const auto& nom : fichiers(*c)) {
+      std::error_code ec;
+      liste.push_back({{"name", nom}, {"size", fs::file_size(c->dossier / nom, ec)}});
+    }
+    repondreJson(res, 200, {{"files", liste}});
+  }
+
+  // Only a name the listing gives reaches the file system.
+  void telecharger(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    std::string nom = req.matches[1];
+    if (nom.find("..") != std::string::npos || nom.find('\\') != std::string::npos) {
+      return erreur(res, 400, "a file's name from the list is expected");
+    }
+    auto noms = fichiers(*c);
+    if (std::find(noms.begin(), noms.end(), nom) == noms.end()) {
+      return erreur(res, 404, "no file " + nom + " in this session");
+    }
+    std::ifstream in(c->dossier / nom, std::ios::binary);
+    std::ostringstream contenu;
+    contenu << in.rdbuf();
+    static const std::map<std::string, std::string> types{
+        {".pdf", "application/pdf"},
+        {".xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        {".xls", "application/vnd.ms-excel"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".csv", "text/csv; charset=utf-8"},
+        {".tsv", "text/tab-separated-values; charset=utf-8"}};
+    std::string extension = fs::path(nom).extension().string();
+    res.status = 200;
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"" + fs::path(nom).filename().string() + "\"");
+    res.set_content(contenu.str(), types.at(extension));
+  }
+
   void description(const httplib::Request& req, httplib::Response& res) {
     auto c = connexion(req, res);
     if (!c) return;
@@ -783,7 +896,26 @@ class Serveur::Impl {
   void routes() {
     size_t fils = config_.fils;
     svr_.new_task_queue = [fils] { return new httplib::ThreadPool(fils); };
-    svr_.set_payload_max_length(config_.corpsMax);
+    // Uploads may be larger than other bodies: each is bounded before it is read.
+    svr_.set_payload_max_length(std::max(config_.corpsMax, config_.televersementMax + (64 << 10)));
+    svr_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      size_t borne =
+          req.path == "/api/uploads" ? config_.televersementMax + (64 << 10) : config_.corpsMax;
+      std::string longueur = req.get_header_value("Content-Length");
+      size_t annoncee = 0;
+      auto [fin, ec] =
+          std::from_chars(longueur.data(), longueur.data() + longueur.size(), annoncee);
+      bool trop = !longueur.empty() && (ec != std::errc() || annoncee > borne);
+      if (trop) {
+        erreur(res, 413,
+               req.path == "/api/uploads"
+                   ? "the file is larger than " + std::to_string(config_.televersementMax >> 20) +
+                         " MB"
+                   : "the request body is too large");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
     svr_.set_keep_alive_max_count(100);
     svr_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Security-Policy", "default-src 'self'");
@@ -822,6 +954,9 @@ class Serveur::Impl {
     svr_.Post(R"(/api/screens/([0-9a-f]+)/actions)", [this](R req, S res) { agir(req, res); });
     svr_.Get(R"(/api/screens/([0-9a-f]+)/events)", [this](R req, S res) { evenements(req, res); });
     svr_.Get(R"(/api/descriptions/([^/]+))", [this](R req, S res) { description(req, res); });
+    svr_.Post("/api/uploads", [this](R req, S res) { televerser(req, res); });
+    svr_.Get("/api/files", [this](R req, S res) { listerFichiers(req, res); });
+    svr_.Get(R"(/api/files/(.+))", [this](R req, S res) { telecharger(req, res); });
   }
 
   ConfigServeur config_;

@@ -7,8 +7,10 @@
 // go and the paths typed into them must lie. Each screen opened is a runtime session of its own
 // (user, company, memory tables, database connection) worked by a screen model on its thread; a
 // request works one screen at a time, so a dialog waits for its answer without holding anyone
-// else. A screen idle past the idle time is closed as the end of a script closes it (changes not
-// saved are dropped); a sign-in idle past it expires with its screens and its folder.
+// else. A sign-in's folder also takes the files it uploads (for the import) and gives back the
+// files its screens wrote there (the report's PDF and workbook, exports); only names found in
+// it are served. A screen idle past the idle time is closed as the end of a script closes it
+// (changes not saved are dropped); a sign-in idle past it expires with its screens and its folder.
 //
 // The server owns its sign-ins and screens; `arreter` (from any thread) ends `servir`, and the
 // destructor closes whatever is still open.
@@ -37,8 +39,9 @@ struct ConfigServeur {
   std::chrono::milliseconds premierDelai{1000};
   std::chrono::milliseconds delaiMax{30000};
   size_t ecransParConnexion = 8;
-  size_t corpsMax = 1 << 20;  // bytes of a request body
-  size_t fils = 64;           // connections served at once
+  size_t corpsMax = 1 << 20;           // bytes of a request body
+  size_t televersementMax = 20 << 20;  // bytes of an uploaded file
+  size_t fils = 64;                    // connections served at once
 };
 
 class Serveur {

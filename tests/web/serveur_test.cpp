@@ -41,6 +41,7 @@ class ServeurTest : public ::testing::Test {
     c.premierDelai = std::chrono::milliseconds(400);
     c.delaiMax = std::chrono::milliseconds(1600);
     c.attente = std::chrono::seconds(1);
+    c.televersementMax = 2 << 20;
     serveur_ = std::make_unique<web::Serveur>(c);
     std::string erreur;
     ASSERT_TRUE(serveur_->ecouter(erreur)) << erreur;
@@ -340,6 +341,47 @@ TEST_F(ServeurTest, AnImputationsProgressIsStreamedWhileItRuns) {
   EXPECT_NE(flux.find("event: state\ndata: {"), std::string::npos);
   // The screen goes on after its follower left.
   EXPECT_EQ(c.get("/api/screens/" + id)->status, 200);
+}
+
+TEST_F(ServeurTest, FilesGoUpForTheImportAndComeBackFromTheSessionsFolderOnly) {
+  demarrer();
+  Client a(serveur_->port());
+  Client b(serveur_->port());
+  ASSERT_EQ(a.signIn("demo", "secret"), 200);
+  ASSERT_EQ(b.signIn("lecteur", "secret"), 200);
+  // A form's file, as a page sends it; its name is what the import window takes.
+  httplib::MultipartFormDataItems formulaire{
+      {"file", "NUMERO_DOC\tDATE_CREATION\n", "cf achats.txt", "text/plain"}};
+  auto envoi = a.http.Post("/api/uploads", a.entetes(), formulaire);
+  ASSERT_TRUE(envoi);
+  EXPECT_EQ(envoi->status, 400);  // a blank in the name
+  formulaire[0].filename = "cf_achats.txt";
+  envoi = a.http.Post("/api/uploads", a.entetes(), formulaire);
+  ASSERT_EQ(envoi->status, 201) << envoi->body;
+  EXPECT_EQ(json::parse(envoi->body)["name"], "cf_achats.txt");
+  std::string id = a.ouvrir({{"module", "QUARVO"}, {"label", "IMPORTER"}});
+  ASSERT_FALSE(id.empty()) << a.dernier;
+  EXPECT_TRUE(a.jouer(id, "set V_FICHIER_CF cf_achats.txt")) << a.dernier;
+  // Too large: refused before it is read.
+  auto gros = a.http.Post("/api/uploads?name=gros.txt", a.entetes(), std::string(3 << 20, 'x'),
+                          "application/octet-stream");
+  ASSERT_TRUE(gros);
+  EXPECT_EQ(gros->status, 413);
+  EXPECT_NE(gros->body.find("larger than 2 MB"), std::string::npos) << gros->body;
+
+  // What the sign-in's screens wrote is listed and downloaded; nothing else is reached.
+  auto liste = a.get("/api/files");
+  ASSERT_EQ(liste->status, 200);
+  EXPECT_EQ(json::parse(liste->body)["files"][0]["name"], "cf_achats.txt") << liste->body;
+  auto fichier = a.get("/api/files/cf_achats.txt");
+  ASSERT_EQ(fichier->status, 200);
+  EXPECT_EQ(fichier->body, "NUMERO_DOC\tDATE_CREATION\n");
+  EXPECT_NE(fichier->get_header_value("Content-Disposition").find("cf_achats.txt"),
+            std::string::npos);
+  EXPECT_EQ(b.get("/api/files/cf_achats.txt")->status, 404);  // another sign-in's
+  EXPECT_EQ(a.get("/api/files/../../etc/passwd")->status, 400);
+  EXPECT_EQ(a.get("/api/files/%2E%2E%2Fweb")->status, 400);
+  EXPECT_EQ(a.get("/api/files/gros.txt")->status, 404);
 }
 
 TEST_F(ServeurTest, FiftyScreensOpenedAndClosedLeaveNothingBehind) {
