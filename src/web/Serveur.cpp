@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -64,8 +63,13 @@ void erreur(httplib::Response& res, int statut, const std::string& texte) {
   repondreJson(res, statut, {{"error", texte}});
 }
 
-// A request's body as a JSON object; nothing (the answer given) when it is not one.
-std::optional<json> corpsJson(const httplib::Request& req, httplib::Response& res) {
+// A request's body as a JSON object of at most `borne` bytes; nothing (the answer given) when it
+// is not one.
+std::optional<json> corpsJson(const httplib::Request& req, httplib::Response& res, size_t borne) {
+  if (req.body.size() > borne) {
+    erreur(res, 413, "the request body is too large (at most " + std::to_string(borne) + " bytes)");
+    return std::nullopt;
+  }
   json j = json::parse(req.body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     erreur(res, 400, "the request body is not a JSON object");
@@ -290,7 +294,7 @@ class Serveur::Impl {
   }
 
   void signIn(const httplib::Request& req, httplib::Response& res) {
-    auto j = corpsJson(req, res);
+    auto j = corpsJson(req, res, config_.corpsMax);
     if (!j) return;
     auto user = texte(*j, "user", true, res);
     if (!user) return;
@@ -425,7 +429,7 @@ class Serveur::Impl {
   void ouvrirEcran(const httplib::Request& req, httplib::Response& res) {
     auto c = connexion(req, res);
     if (!c) return;
-    auto j = corpsJson(req, res);
+    auto j = corpsJson(req, res, config_.corpsMax);
     if (!j) return;
     std::vector<std::string> params;
     if (auto it = j->find("params"); it != j->end() && !it->is_null()) {
@@ -565,7 +569,7 @@ class Serveur::Impl {
   void agir(const httplib::Request& req, httplib::Response& res) {
     auto c = connexion(req, res);
     if (!c) return;
-    auto j = corpsJson(req, res);
+    auto j = corpsJson(req, res, config_.corpsMax);
     if (!j) return;
     std::optional<std::string> ligne;
     if (j->contains("line")) {
@@ -707,7 +711,7 @@ class Serveur::Impl {
       return erreur(res, 400,
                     "the file's name must be letters, digits, '.', '_' or '-' (not '" + nom + "')");
     }
-    if (contenu->size() > config_.televersementMax) {
+    if (contenu->size() > config_.televersementMax) {  // a form's file, or the body
       return erreur(
           res, 413,
           "the file is larger than " + std::to_string(config_.televersementMax >> 20) + " MB");
@@ -896,26 +900,10 @@ class Serveur::Impl {
   void routes() {
     size_t fils = config_.fils;
     svr_.new_task_queue = [fils] { return new httplib::ThreadPool(fils); };
-    // Uploads may be larger than other bodies: each is bounded before it is read.
+    // The store of the request reader bounds every body by the largest one, an upload's (a form
+    // around it takes a little more); the other requests' bodies are bounded where they are read
+    // (corpsJson).
     svr_.set_payload_max_length(std::max(config_.corpsMax, config_.televersementMax + (64 << 10)));
-    svr_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-      size_t borne =
-          req.path == "/api/uploads" ? config_.televersementMax + (64 << 10) : config_.corpsMax;
-      std::string longueur = req.get_header_value("Content-Length");
-      size_t annoncee = 0;
-      auto [fin, ec] =
-          std::from_chars(longueur.data(), longueur.data() + longueur.size(), annoncee);
-      bool trop = !longueur.empty() && (ec != std::errc() || annoncee > borne);
-      if (trop) {
-        erreur(res, 413,
-               req.path == "/api/uploads"
-                   ? "the file is larger than " + std::to_string(config_.televersementMax >> 20) +
-                         " MB"
-                   : "the request body is too large");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
     svr_.set_keep_alive_max_count(100);
     svr_.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Security-Policy", "default-src 'self'");
@@ -927,9 +915,12 @@ class Serveur::Impl {
         [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
           erreur(res, 500, "the server failed to answer this request");
         });
-    svr_.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    svr_.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
       if (!res.body.empty()) return;
-      if (res.status == 413) {
+      if (res.status == 413 && req.path == "/api/uploads") {
+        erreur(res, 413,
+               "the file is larger than " + std::to_string(config_.televersementMax >> 20) + " MB");
+      } else if (res.status == 413) {
         erreur(res, 413, "the request body is too large");
       } else if (res.status == 404) {
         erreur(res, 404, "no such resource");
