@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <sodium.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,6 +197,15 @@ class Serveur::Impl {
 
   bool ecouter(std::string& texte) {
     fs::create_directories(config_.dossiers);
+    // The library listens with a queue of five connections not yet accepted: a burst of users
+    // signing in at once would see theirs dropped. The socket is kept as it is made, and its
+    // queue lengthened once it listens.
+    int socketEcoute = -1;
+    svr_.set_socket_options([&socketEcoute](socket_t sock) {
+      int oui = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof oui);
+      socketEcoute = sock;
+    });
     if (config_.port == 0) {
       port_ = svr_.bind_to_any_port(config_.adresse);
     } else {
@@ -205,6 +215,7 @@ class Serveur::Impl {
       texte = "cannot listen on " + config_.adresse + ":" + std::to_string(config_.port);
       return false;
     }
+    if (socketEcoute >= 0) ::listen(socketEcoute, SOMAXCONN);
     return true;
   }
   int port() const { return port_; }
