@@ -499,10 +499,18 @@ Commande userCommand(CLI::App& cli) {
   password->add_option("NAME", o->name, "User name")->required();
   password->add_option("--password-file", o->passwordFile,
                        "File whose first line is the password (default: typed twice, not shown)");
-  return {app, Commande::Base::Ouverte, false, [o, add, list, remove](Contexte& c) {
+  auto* rights = app->add_subcommand("rights", "Replace a user's rights");
+  rights->add_option("NAME", o->name, "User name")->required();
+  rights
+      ->add_option("LETTERS", o->rights,
+                   "Rights letters: V view, C create, M modify, S delete, A cancel, I print "
+                   "(\"\" for none)")
+      ->required();
+  return {app, Commande::Base::Ouverte, false, [o, add, list, remove, rights](Contexte& c) {
             if (*add) return runUserAdd(*c.session, *o, c.out, c.err);
             if (*list) return runUserList(*c.session, c.out);
             if (*remove) return runUserRemove(*c.session, o->name, c.out);
+            if (*rights) return runUserRights(*c.session, *o, c.out);
             return runUserPassword(*c.session, *o, c.out, c.err);
           }};
 }

@@ -164,6 +164,14 @@ int runUserRemove(Session&, const std::string& name, std::ostream& out) {
   return 0;
 }
 
+int runUserRights(Session& session, const UserOptions& o, std::ostream& out) {
+  tableDesUtilisateurs(session);
+  if (!web::existe(o.name)) refuser(web::Issue::Inconnu, o);
+  refuser(web::changerDroits(o.name, o.rights.value_or("")), o);
+  out << "user " << o.name << " now has " << enMots(web::droits(o.name)) << "\n";
+  return 0;
+}
+
 int runUserPassword(Session& session, const UserOptions& o, std::ostream& out, std::ostream& err) {
   tableDesUtilisateurs(session);
   if (!web::existe(o.name)) refuser(web::Issue::Inconnu, o);

@@ -1,4 +1,4 @@
-// `quarvo user add|list|remove|password`: the users who may sign in to the web server, their
+// `quarvo user add|list|remove|password|rights`: the users who may sign in to the web server, their
 // passwords and their rights on the module (see web/Utilisateurs.h for where each is kept).
 //
 // A password comes from the first line of `--password-file` (its line end removed), or, without
@@ -27,6 +27,8 @@ int runUserList(host::Session& session, std::ostream& out);
 int runUserRemove(host::Session& session, const std::string& name, std::ostream& out);
 int runUserPassword(host::Session& session, const UserOptions& o, std::ostream& out,
                     std::ostream& err);
+// Replaces the rights of `o.name` with `*o.rights` (an empty text: no rights at all).
+int runUserRights(host::Session& session, const UserOptions& o, std::ostream& out);
 
 // The password held by the first line of `file`. Throws UsageError when the file cannot be read
 // or that line is empty.

@@ -78,6 +78,16 @@ TEST_F(UserCommandTest, AddListPasswordRemoveWithPasswordFiles) {
   EXPECT_TRUE(verifie("alice", "n3w"));
   EXPECT_FALSE(verifie("alice", "s3cret"));
 
+  Sortie rights = quarvo({"user", "rights", "alice", "vi"});
+  EXPECT_EQ(rights.code, 0) << rights.texte;
+  EXPECT_EQ(rights.texte, "user alice now has rights VI\n");
+  EXPECT_EQ(quarvo({"user", "rights", "alice", "VX"}).code, 2);  // no right X: nothing changes
+  EXPECT_EQ(quarvo({"user", "rights", "nobody", "V"}).code, 2);
+  EXPECT_EQ(quarvo({"user", "list"}).texte,
+            "User   Rights\n"
+            "alice  VI\n"
+            "demo   VCAIMS\n");
+
   Sortie remove = quarvo({"user", "remove", "alice"});
   EXPECT_EQ(remove.code, 0);
   EXPECT_EQ(remove.texte, "user alice removed\n");
