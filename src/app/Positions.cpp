@@ -62,13 +62,7 @@ void imprimerLignesPassees(Session& session, std::ostream& out) {
   for (const auto& [ligne, duPassage] : parLigne) {
     // The line's links as they stand: those of the run's pieces (a row rolled back since is not
     // among them) weighed after the others.
-    std::vector<frame::LienPosition> avant, ecrits;
-    for (auto& l : frame::liensDe(ligne)) {
-      auto& vers = duPassage.count({l.composant, l.composantIdent}) != 0 ? ecrits : avant;
-      vers.push_back(std::move(l));
-    }
-    if (ecrits.empty()) continue;
-    frame::Passage p = frame::passage(frame::budgetDe(ligne), avant, ecrits, seuils, aval);
+    frame::Passage p = frame::passageDesPieces(ligne, duPassage, seuils, aval);
     if (!p.monte() || p.apres.niveau < frame::Niveau::Attention) continue;
     auto l = lireLigne(ligne, seuils);
     rows.push_back({ligne, l ? l->projet : "", l ? l->budgetCode : "", l ? l->designation : "",

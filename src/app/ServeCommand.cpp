@@ -47,7 +47,6 @@ int runServe(const std::string& db, const std::string& company, std::chrono::sec
   sigset_t avant;
   pthread_sigmask(SIG_BLOCK, &signaux, &avant);
 
-  int rc = 0;
   {
     web::Serveur serveur(config);
     std::string erreur;
@@ -71,7 +70,7 @@ int runServe(const std::string& db, const std::string& company, std::chrono::sec
     gardien.join();
   }
   pthread_sigmask(SIG_SETMASK, &avant, nullptr);
-  return rc;
+  return 0;
 }
 
 }  // namespace quarvo::app

@@ -81,6 +81,13 @@ std::optional<json> corpsJson(const httplib::Request& req, httplib::Response& re
 
 // A text member of `j`; nothing (the answer given) when it is there but not a text, or missing
 // and required.
+// A value a person gives as text: a text, or a whole number as its digits; nothing otherwise.
+std::optional<std::string> commeTexte(const json& v) {
+  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
+  if (v.is_string()) return v.get<std::string>();
+  return std::nullopt;
+}
+
 std::optional<std::string> texte(const json& j, const char* nom, bool requis,
                                  httplib::Response& res) {
   auto it = j.find(nom);
@@ -89,12 +96,9 @@ std::optional<std::string> texte(const json& j, const char* nom, bool requis,
     if (requis) return std::nullopt;
     return std::string();
   }
-  if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-  if (!it->is_string()) {
-    erreur(res, 400, std::string("\"") + nom + "\" must be a text");
-    return std::nullopt;
-  }
-  return it->get<std::string>();
+  auto t = commeTexte(*it);
+  if (!t) erreur(res, 400, std::string("\"") + nom + "\" must be a text");
+  return t;
 }
 
 std::string cookieDe(const httplib::Request& req) {
@@ -446,13 +450,9 @@ class Serveur::Impl {
     if (auto it = j->find("params"); it != j->end() && !it->is_null()) {
       if (!it->is_array()) return erreur(res, 400, "\"params\" must be a list of texts");
       for (const auto& p : *it) {
-        if (p.is_string()) {
-          params.push_back(p.get<std::string>());
-        } else if (p.is_number_integer()) {
-          params.push_back(std::to_string(p.get<int64_t>()));
-        } else {
-          return erreur(res, 400, "\"params\" must be a list of texts");
-        }
+        auto t = commeTexte(p);
+        if (!t) return erreur(res, 400, "\"params\" must be a list of texts");
+        params.push_back(std::move(*t));
       }
     }
     auto module = texte(*j, "module", false, res);
@@ -818,11 +818,13 @@ class Serveur::Impl {
     e.db.reset();
   }
 
-  // Closes a screen (its lock held by the caller) and forgets it.
-  void retirer(Ecran& e) {
+  // Closes a screen (its lock held by the caller) and forgets it; an expired one is remembered
+  // as such, for the requests that still name it.
+  void retirer(Ecran& e, bool expire = false) {
     fermer(e);
     std::lock_guard lock(m_);
     ecrans_.erase(e.id);
+    if (expire) ecransExpires_.insert(e.id);
     auto it = connexions_.find(e.connexion);
     if (it != connexions_.end()) it->second->ecrans.erase(e.id);
   }
@@ -874,12 +876,7 @@ class Serveur::Impl {
         // A request working the screen now keeps it alive.
         std::unique_lock travail(e->m, std::try_to_lock);
         if (!travail.owns_lock() || e->ferme) continue;
-        fermer(*e);
-        std::lock_guard l(m_);
-        ecrans_.erase(e->id);
-        ecransExpires_.insert(e->id);
-        auto c = connexions_.find(e->connexion);
-        if (c != connexions_.end()) c->second->ecrans.erase(e->id);
+        retirer(*e, true);
       }
       lock.lock();
     }

@@ -175,6 +175,17 @@ Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajout
   return passage(budgetDe(ligne), liensDe(ligne), ajouts, seuils);
 }
 
+Passage passageDesPieces(const std::string& ligne,
+                         const std::set<std::pair<std::string, std::string>>& pieces,
+                         const Seuils& seuils, const PiecesAval& aval) {
+  std::vector<LienPosition> autres, siens;
+  for (auto& l : liensDe(ligne)) {
+    auto& vers = pieces.count({l.composant, l.composantIdent}) != 0 ? siens : autres;
+    vers.push_back(std::move(l));
+  }
+  return passage(budgetDe(ligne), autres, siens, seuils, aval);
+}
+
 std::string texteRefus(const std::string& ligne, const Passage& p, const Seuils& seuils,
                        const std::string& suite) {
   return "La ligne budgétaire " + ligne + " dépasserait son budget avec cette pièce : consommé " +

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +156,12 @@ Passage passage(const host::Monnaie& budget, const std::vector<LienPosition>& li
 // the calling thread.
 Passage passage(const std::string& ligne, const std::vector<LienPosition>& ajouts,
                 const Seuils& seuils);
+// The position of the line `ligne` without, then with, the links it holds now of `pieces`
+// (table, identifier): what those pieces did to it once written. Nothing changes when it holds
+// none of them. REQUIRES: a session current on the calling thread.
+Passage passageDesPieces(const std::string& ligne,
+                         const std::set<std::pair<std::string, std::string>>& pieces,
+                         const Seuils& seuils, const PiecesAval& aval = piecesAval);
 // What `passage` reads of a line: its budget ("VBUD_D") and its links as the table holds them.
 host::Monnaie budgetDe(const std::string& ligne);
 std::vector<LienPosition> liensDe(const std::string& ligne);

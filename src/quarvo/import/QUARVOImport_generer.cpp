@@ -365,14 +365,9 @@ void QUARVOImport_generer::reporterSurBudgets() {
 std::string QUARVOImport_generer::depassement() {
   if (!seuils_.arret) return "";
   // A new piece: the line's other links are what it held before the piece.
-  std::string ident = vPieceIdent_.text();
   for (const auto& ligne : lignesLiees_) {
-    std::vector<frame::LienPosition> autres, siens;
-    for (auto& l : frame::liensDe(ligne)) {
-      bool sien = l.composant == kind_.entete && l.composantIdent == ident;
-      (sien ? siens : autres).push_back(std::move(l));
-    }
-    frame::Passage p = frame::passage(frame::budgetDe(ligne), autres, siens, seuils_);
+    frame::Passage p =
+        frame::passageDesPieces(ligne, {{kind_.entete, vPieceIdent_.text()}}, seuils_);
     if (p.refuse(seuils_))
       return frame::texteRefus(ligne, p, seuils_, "la pièce n'est pas importée");
   }
