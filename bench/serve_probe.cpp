@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     while (quarvo.lire(1) == 0) ++liens;
   }
   std::ostringstream audit;
-  int propre = app::runCheck(session, std::nullopt, false, audit);
+  int propre = app::runCheck(session, std::nullopt, false, false, audit);
 
   std::cout << fmt::format("{} users x {} rounds + 1 imputation followed, {:.1f} s\n",
                            kUtilisateurs, tours, total);

@@ -271,10 +271,12 @@ Commande checkCommand(CLI::App& cli) {
       "some differ)");
   app->add_option("--line", *line, "Only this budget line (identifier, or BUDGET/N)");
   app->add_flag("--fix", *fix, "Bring the differing lines in line, in one transaction");
-  return {app, Commande::Base::Ouverte, true, [line, fix](Contexte& c) {
+  auto json = std::make_shared<bool>(false);
+  app->add_flag("--json", *json, "The findings (and what was fixed) as one JSON object");
+  return {app, Commande::Base::Ouverte, true, [line, fix, json](Contexte& c) {
             std::optional<std::string> ident;
             if (*line) ident = ligneParCode(**line);
-            return runCheck(*c.session, ident, *fix, c.out);
+            return runCheck(*c.session, ident, *fix, *json, c.out);
           }};
 }
 
@@ -417,6 +419,17 @@ Commande linesCommand(CLI::App& cli) {
   return {app, Commande::Base::Ouverte, true, [o](Contexte& c) {
             o->colours = !o->json && isatty(STDOUT_FILENO) != 0;
             return runLines(*c.session, *o, c.out);
+          }};
+}
+
+Commande projectsCommand(CLI::App& cli) {
+  auto json = std::make_shared<bool>(false);
+  auto* app = cli.add_subcommand(
+      "projects",
+      "The projects with a budget not closed: their totals, their level and their worst line's");
+  app->add_flag("--json", *json, "One JSON object");
+  return {app, Commande::Base::Ouverte, true, [json](Contexte& c) {
+            return runProjects(*c.session, *json, !*json && isatty(STDOUT_FILENO) != 0, c.out);
           }};
 }
 
@@ -595,6 +608,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       screenCommand(cli),
       linkCommand(cli),
       linesCommand(cli),
+      projectsCommand(cli),
       explainCommand(cli),
       whereCommand(cli),
       settingsCommand(cli),

@@ -145,7 +145,7 @@ int runDemo(const std::string& dirText, std::ostream& out, std::ostream& err) {
   printLines(out, "0000000011");
 
   out << "\n4. Do the committed and realised figures match the links behind them?\n";
-  runCheck(s, std::nullopt, false, out);
+  runCheck(s, std::nullopt, false, false, out);
 
   out << "\n5. The credit note AV26000001 is withdrawn from its budget line:\n";
   runCancel(s, "FF", "AV26000001", out);

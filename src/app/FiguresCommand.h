@@ -2,20 +2,8 @@
 // against the links behind them (`quarvo check`), their recompute (`quarvo recompute`), and the
 // cancellation of one piece's links (`quarvo cancel`).
 //
-// The audit uses the module's own withdraw path: inside a transaction that is rolled back, the
-// line's links are withdrawn ("SUPPRESSION_MAJ"); what the line still holds afterwards is the
-// drift, the part of its figures that no link explains. A fix withdraws the links, clears that
-// drift and adds the links back ("VALIDATION_MAJ"), all in one transaction.
-//
-// The audit also checks the links against their pieces: every link row names a piece that
-// exists, and the link rows of one piece, over all budget lines, never hold more quantity nor
-// more amount than the piece itself (its lines' quantities and net amounts by the rule every
-// linking path shares, credit notes by absolute value). A fix cannot know which of such links is
-// right: it lists them, leaves them, and the audit exits 1.
-//
-// A budget line whose budget column names another budget than its number says is damaged (the
-// database derives the budget from the number only when the number is written): the audit
-// names it, and a fix gives it the budget of its number.
+// The audit and the recompute are the module's (quarvo/control/Audit.h): the command prints
+// them, or gives the audit's findings as one JSON object.
 #pragma once
 
 #include <iosfwd>
@@ -29,7 +17,7 @@ namespace quarvo::app {
 // Prints the lines whose stored figures differ from their links (stored, recomputed,
 // difference) and the pieces their links do not match; with `fix`, brings the figures in line and
 // says what changed. Returns 0 when nothing differed, 1 when something did.
-int runCheck(host::Session& session, const std::optional<std::string>& line, bool fix,
+int runCheck(host::Session& session, const std::optional<std::string>& line, bool fix, bool json,
              std::ostream& out);
 // Recomputes one budget line from its links; prints its figures before and after.
 int runRecompute(host::Session& session, const std::string& line, std::ostream& out);

@@ -9,12 +9,12 @@
 
 #include "app/Console.h"
 #include "app/PiloteEcran.h"
-#include "app/Positions.h"
 #include "app/Workspace.h"
 #include "host/TexteTabule.h"
 #include "host/automate/Automate.h"
 #include "host/table/Table.h"
 #include "host/ui/ModeleEcran.h"
+#include "quarvo/control/Positions.h"
 #include "quarvo/import/ImportKinds.h"
 #include "quarvo/import/QUARVOImporter_auto.h"
 
@@ -111,11 +111,11 @@ int importAuto(Session& session, std::ostream& out) {
     cherches.push_back(chemin);
     present = present || fs::is_regular_file(chemin, ec);
   }
-  session.suivreInsertions("QUARVO", colonnesLiensSuivies());
+  session.suivreInsertions("QUARVO", control::colonnesLiensSuivies());
   EvtParamVal none;
   int outcome = session.appelerModule("QUARVO-IMPORTER_AUTO", &none);
   session.executerEnAttente();
-  imprimerLignesPassees(session, out);
+  control::imprimerLignesPassees(session, out);
   auto sizeAfter = fs::exists(report, ec) ? fs::file_size(report, ec) : 0;
   if (outcome != 0) {
     out << "errors were found but the report " << report.string()
@@ -157,7 +157,7 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
     throw UsageError("name at least one file (--df, --cf, --bf, --ff) or use --auto");
   }
   session.suivreInsertions("IMM_ERREUR");
-  session.suivreInsertions("QUARVO", colonnesLiensSuivies());
+  session.suivreInsertions("QUARVO", control::colonnesLiensSuivies());
   std::array<std::set<std::string>, 4> numeros;
   std::array<size_t, 4> dejaLa{};
   for (size_t k = 0; k < files.size(); ++k) {
@@ -223,7 +223,7 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
       deja += dejaLa[k];
     }
     out << "Pieces created: " << crees << "; already there, left as they were: " << deja << "\n";
-    imprimerLignesPassees(session, out);
+    control::imprimerLignesPassees(session, out);
   }
   if (errors == 0 && erreurs.empty()) {
     out << (o.checkOnly ? "control done without error\n" : "import done without error\n");

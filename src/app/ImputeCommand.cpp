@@ -7,13 +7,13 @@
 #include "app/Codes.h"
 #include "app/Console.h"
 #include "app/PiloteEcran.h"
-#include "app/Positions.h"
 #include "app/ScreenCommand.h"
 #include "app/Workspace.h"
 #include "host/UException.h"
 #include "host/automate/Automate.h"
 #include "host/table/Database.h"
 #include "host/table/Table.h"
+#include "quarvo/control/Positions.h"
 #include "quarvo/frame/PieceKinds.h"
 
 namespace quarvo::app {
@@ -158,7 +158,7 @@ void printProposal(std::ostream& out) {
 
 int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
   Session::Scope scope(s);
-  s.suivreInsertions("QUARVO", colonnesLiensSuivies());
+  s.suivreInsertions("QUARVO", control::colonnesLiensSuivies());
   const std::set<std::string> sansNumero = lignesSansNumero();
   if (!o.selection()) {
     if (s.appelerModule("QUARVO-IMPUTER_AUTO", nullptr) != 0) {
@@ -209,7 +209,7 @@ int imputer(Session& s, const ImputeOptions& o, std::ostream& out) {
            "company refuses (see the error list)\n";
   }
   if (!o.dryRun) printLignesCreees(sansNumero, false, out);
-  if (!o.dryRun) imprimerLignesPassees(s, out);
+  if (!o.dryRun) control::imprimerLignesPassees(s, out);
   // Pieces in error are left out of the imputation: a result that needs attention.
   return b.pointees - b.imputables + b.refusees > 0 || (!o.dryRun && b.nonEcrites > 0) ? 1 : 0;
 }
@@ -299,7 +299,7 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
     if (b.pointees > 0) proposition = b;
   };
   relever();
-  s.suivreInsertions("QUARVO", colonnesLiensSuivies());
+  s.suivreInsertions("QUARVO", control::colonnesLiensSuivies());
   int rc = jouerScript(model, script, false, out, err, relever);
   if (fermerEnFin(model, err) != 0) rc = 1;
   Ecrite total;
@@ -313,7 +313,7 @@ int runImputeReview(Session& s, const ImputeOptions& o, std::istream& in, std::o
     out << "Pieces in error, left out of the imputation: " << proposition.enErreur << "\n";
     rc = 1;
   }
-  imprimerLignesPassees(s, out);
+  control::imprimerLignesPassees(s, out);
   return rc;
 }
 

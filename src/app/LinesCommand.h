@@ -30,4 +30,8 @@ struct LinesOptions {
 
 int runLines(host::Session& session, const LinesOptions& options, std::ostream& out);
 
+// `quarvo projects [--json]`: the projects with a budget not closed, each on one line: its
+// budgets and lines, its totals, the level of its totals and the worst level of its lines.
+int runProjects(host::Session& session, bool json, bool colours, std::ostream& out);
+
 }  // namespace quarvo::app

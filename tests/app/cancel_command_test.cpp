@@ -32,7 +32,7 @@ class CancelCommandTest : public ::testing::Test {
   }
   int check() {
     std::ostringstream out;
-    return app::runCheck(t_.session(), std::nullopt, false, out);
+    return app::runCheck(t_.session(), std::nullopt, false, false, out);
   }
   test::TestSession t_{true};
 };

@@ -19,7 +19,8 @@ namespace quarvo::test {
 // report.
 inline ::testing::AssertionResult sansEcart(host::Session& session) {
   std::ostringstream out;
-  if (app::runCheck(session, std::nullopt, false, out) == 0) return ::testing::AssertionSuccess();
+  if (app::runCheck(session, std::nullopt, false, false, out) == 0)
+    return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << out.str();
 }
 

@@ -70,7 +70,7 @@ class ImputationTest : public ::testing::Test {
   std::string veng(const std::string& line) { return t_.value("AFLBUD", "VENG", "IDENT", line); }
   int check() {
     std::ostringstream out;
-    return app::runCheck(t_.session(), std::nullopt, false, out);
+    return app::runCheck(t_.session(), std::nullopt, false, false, out);
   }
   test::TestSession t_;
 };

@@ -16,7 +16,7 @@
 #include "host/value/Monnaie.h"
 #include "quarvo/frame/Position.h"
 
-namespace quarvo::app {
+namespace quarvo::control {
 
 // A link of the line as the views show it.
 struct LienVu {
@@ -80,4 +80,4 @@ std::string montant(const host::Monnaie& m);
 // A consumption percentage, one decimal ("112.5"); "-" when the line has no budget.
 std::string pourcent(const std::optional<double>& p);
 
-}  // namespace quarvo::app
+}  // namespace quarvo::control

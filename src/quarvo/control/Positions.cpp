@@ -1,4 +1,4 @@
-#include "app/Positions.h"
+#include "quarvo/control/Positions.h"
 
 #include <fmt/format.h>
 
@@ -8,12 +8,12 @@
 #include <ostream>
 #include <set>
 
-#include "app/Console.h"
+#include "host/Texte.h"
 #include "host/event/Evt.h"
 #include "host/field/Field.h"
 #include "host/table/Champ.h"
 
-namespace quarvo::app {
+namespace quarvo::control {
 
 using namespace host;
 
@@ -58,7 +58,8 @@ void imprimerLignesPassees(Session& session, std::ostream& out) {
   // A piece's downstream pieces, read once.
   frame::PiecesAvalLues lues;
   frame::PiecesAval aval = lues.fonction();
-  std::vector<TextRow> rows;
+  std::vector<std::vector<std::string>> rows{
+      {"Budget line", "Project", "Budget", "Designation", "Was", "Now", "Consumed", "Balance"}};
   for (const auto& [ligne, duPassage] : parLigne) {
     // The line's links as they stand: those of the run's pieces (a row rolled back since is not
     // among them) weighed after the others.
@@ -69,11 +70,9 @@ void imprimerLignesPassees(Session& session, std::ostream& out) {
                     frame::nomNiveau(p.avant.niveau), frame::nomNiveau(p.apres.niveau),
                     montant(p.apres.consomme), montant(p.apres.solde)});
   }
-  if (rows.empty()) return;
-  out << rows.size() << " budget line(s) this run took past a threshold:\n";
-  printTable(
-      out, {"Budget line", "Project", "Budget", "Designation", "Was", "Now", "Consumed", "Balance"},
-      rows);
+  if (rows.size() == 1) return;
+  out << rows.size() - 1 << " budget line(s) this run took past a threshold:\n"
+      << tableauAligne(rows);
 }
 
 std::string montant(const Monnaie& m) {
@@ -158,4 +157,4 @@ std::vector<LigneVue> lignesDuBudget(const std::string& budget, const frame::Seu
   return lignes;
 }
 
-}  // namespace quarvo::app
+}  // namespace quarvo::control
