@@ -20,12 +20,18 @@
 
 #include "host/UException.h"
 #include "host/session/Session.h"
+#include "host/table/Database.h"
 #include "host/table/SqliteDatabase.h"
 #include "host/table/Table.h"
 #include "host/ui/Action.h"
 #include "host/ui/Description.h"
 #include "host/ui/ModeleEcran.h"
 #include "host/ui/ScriptedDriver.h"
+#include "quarvo/control/Audit.h"
+#include "quarvo/control/Codes.h"
+#include "quarvo/control/Explication.h"
+#include "quarvo/control/LiensPiece.h"
+#include "quarvo/control/Lignes.h"
 #include "web/Utilisateurs.h"
 
 namespace quarvo::web {
@@ -62,6 +68,13 @@ void repondreJson(httplib::Response& res, int statut, const json& corps) {
 
 void erreur(httplib::Response& res, int statut, const std::string& texte) {
   repondreJson(res, statut, {{"error", texte}});
+}
+
+// A view's JSON, its keys in their order, as the command line prints it.
+void repondreVue(httplib::Response& res, const nlohmann::ordered_json& vue) {
+  res.status = 200;
+  res.set_content(vue.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+                  "application/json");
 }
 
 // A request's body as a JSON object of at most `borne` bytes; nothing (the answer given) when it
@@ -903,6 +916,127 @@ class Serveur::Impl {
     fs::remove(config_.dossiers, ec);  // only when empty: a folder given may hold other things
   }
 
+  // --- Views ---------------------------------------------------------------------------------
+
+  // Runs `f` in a session of the sign-in's own, on a connection of its own, so that views run
+  // side by side with the screens and with each other. A view reads one moment (`lecture`): its
+  // figures are those of one state of the database, whatever commits meanwhile.
+  template <class F>
+  void avecVue(const Connexion& c, httplib::Response& res, bool lecture, F f) {
+    std::string societe, utilisateur;
+    {
+      std::lock_guard lock(m_);
+      societe = c.societe;
+      utilisateur = c.utilisateur;
+    }
+    try {
+      host::SqliteDatabase db(config_.base, false);
+      db.delaiAttente(config_.attente);
+      host::ScriptedDriver ui;
+      host::Session session(db, ui, societe, utilisateur);
+      session.setDataDir(config_.donnees);
+      host::Session::Scope scope(session);
+      std::optional<host::Lecture> moment;
+      if (lecture) moment.emplace(db);
+      f(session);
+    } catch (const std::exception& ex) {
+      erreur(res, 503, std::string("the view cannot be read now: ") + ex.what());
+    }
+  }
+
+  void projets(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    avecVue(*c, res, true, [&](host::Session& session) {
+      repondreVue(res, control::projetsEnJson(control::vueProjets(session)));
+    });
+  }
+
+  void lignes(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    control::DemandeLignes d{req.get_param_value("project"), req.get_param_value("budget"),
+                             req.get_param_value("level")};
+    if (!d.projet.empty() && !d.budget.empty()) {
+      return erreur(res, 400, "give project=CODE or budget=CODE, not both");
+    }
+    if (!d.niveau.empty()) {
+      auto n = frame::niveauNomme(d.niveau);
+      if (!n || *n == frame::Niveau::Ok) {
+        return erreur(res, 400, "level= is attention, critical or overrun, not '" + d.niveau + "'");
+      }
+    }
+    avecVue(*c, res, true, [&](host::Session& session) {
+      control::VueLignes vue = control::vueLignes(session, d);
+      if (!vue.erreur.empty()) return erreur(res, 404, vue.erreur);
+      repondreVue(res, control::enJson(vue));
+    });
+  }
+
+  void expliquer(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    std::string ident = req.matches[1];
+    avecVue(*c, res, true, [&](host::Session& session) {
+      control::Explication e = control::expliquer(session, ident);
+      if (!e.erreur.empty()) return erreur(res, 404, e.erreur);
+      repondreVue(res, e.donnees);
+    });
+  }
+
+  void liens(const httplib::Request& req, httplib::Response& res) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    std::string kind = req.get_param_value("kind");
+    std::string numero = req.get_param_value("number");
+    if (kind.empty() || numero.empty()) {
+      return erreur(res, 400, "give kind=CF|BF|FF and number=NUMBER");
+    }
+    avecVue(*c, res, true, [&](host::Session& session) {
+      control::LiensPiece vue = control::liensPiece(session, kind, numero);
+      if (!vue.piece.trouve()) {
+        // A kind not known is the request's fault; a number that names nothing, a missing piece.
+        bool sorteConnue = vue.piece.erreur.rfind("unknown piece kind", 0) != 0;
+        return erreur(res, sorteConnue ? 404 : 400, vue.piece.erreur);
+      }
+      repondreVue(res, control::enJson(vue));
+    });
+  }
+
+  // The audit, of every line or of `line=` (an identifier or BUDGET/N); with `reparer`, the
+  // repair of what can be repaired, for a user allowed to modify ("M").
+  void controler(const httplib::Request& req, httplib::Response& res, bool reparer) {
+    auto c = connexion(req, res);
+    if (!c) return;
+    if (reparer) {
+      std::string droits;
+      {
+        std::lock_guard lock(m_);
+        droits = c->droits;
+      }
+      if (droits.find('M') == std::string::npos) {
+        return erreur(res, 403, "repairing the figures needs the right to modify (M)");
+      }
+    }
+    std::string ligne = req.get_param_value("line");
+    // The audit weighs each line inside a transaction it rolls back: it cannot run inside a read
+    // of one moment.
+    avecVue(*c, res, false, [&](host::Session& session) {
+      std::optional<std::string> seule;
+      if (!ligne.empty()) {
+        control::Nomme n = control::ligneParCode(ligne);
+        if (!n.trouve()) return erreur(res, 404, n.erreur);
+        seule = n.ident;
+      }
+      control::Audit audit = control::auditer(session, seule);
+      if (!audit.erreur.empty()) return erreur(res, 503, audit.erreur);
+      if (!reparer) return repondreVue(res, control::enJson(audit, nullptr));
+      control::Reparation r;
+      if (!audit.propre()) r = control::reparer(session, audit);
+      repondreVue(res, control::enJson(audit, &r));
+    });
+  }
+
   // --- Routes --------------------------------------------------------------------------------
 
   void routes() {
@@ -953,6 +1087,12 @@ class Serveur::Impl {
     svr_.Post(R"(/api/screens/([0-9a-f]+)/actions)", [this](R req, S res) { agir(req, res); });
     svr_.Get(R"(/api/screens/([0-9a-f]+)/events)", [this](R req, S res) { evenements(req, res); });
     svr_.Get(R"(/api/descriptions/([^/]+))", [this](R req, S res) { description(req, res); });
+    svr_.Get("/api/projects", [this](R req, S res) { projets(req, res); });
+    svr_.Get("/api/lines", [this](R req, S res) { lignes(req, res); });
+    svr_.Get(R"(/api/lines/([^/]+)/explain)", [this](R req, S res) { expliquer(req, res); });
+    svr_.Get("/api/links", [this](R req, S res) { liens(req, res); });
+    svr_.Get("/api/check", [this](R req, S res) { controler(req, res, false); });
+    svr_.Post("/api/check/fix", [this](R req, S res) { controler(req, res, true); });
     svr_.Post("/api/uploads", [this](R req, S res) { televerser(req, res); });
     svr_.Get("/api/files", [this](R req, S res) { listerFichiers(req, res); });
     svr_.Get(R"(/api/files/(.+))", [this](R req, S res) { telecharger(req, res); });

@@ -12,7 +12,11 @@
 #include <sstream>
 #include <thread>
 
+#include "app/ExplainCommand.h"
+#include "app/FiguresCommand.h"
 #include "app/GenerateCommand.h"
+#include "app/LinesCommand.h"
+#include "app/WhereCommand.h"
 #include "app/Workspace.h"
 #include "support/Audit.h"
 #include "support/Programme.h"
@@ -470,6 +474,84 @@ TEST_F(ServeurTest, AWriterWaitingPastItsWaitIsAnsweredAndWritesNothing) {
 }
 
 // The command: one line saying where it listens, served until SIGTERM, then exit 0.
+// What a page shows is what the commands print: each view's JSON is the command's `--json`, a
+// name that names nothing is answered as such, and only a user allowed to modify repairs.
+TEST_F(ServeurTest, TheViewsGiveWhatTheCommandsPrintAndOnlyAModifierRepairs) {
+  demarrer();
+  Client demo(serveur_->port());
+  ASSERT_EQ(demo.signIn("demo", "secret"), 200);
+  auto vue = [&](const std::string& path) {
+    auto r = demo.get(path);
+    EXPECT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 200) << path << ": " << r->body;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json");
+    return r->body + "\n";
+  };
+  auto commande = [&](auto run) {
+    std::ostringstream out;
+    run(out);
+    return out.str();
+  };
+  app::LinesOptions lignes;
+  lignes.json = true;
+  lignes.project = "AFF001";
+  EXPECT_EQ(vue("/api/lines?project=AFF001"),
+            commande([&](auto& o) { app::runLines(t_.session(), lignes, o); }));
+  lignes.project.clear();
+  lignes.budget = "BU26-0001";
+  lignes.level = "attention";
+  EXPECT_EQ(vue("/api/lines?budget=BU26-0001&level=attention"),
+            commande([&](auto& o) { app::runLines(t_.session(), lignes, o); }));
+  EXPECT_EQ(vue("/api/projects"),
+            commande([&](auto& o) { app::runProjects(t_.session(), true, false, o); }));
+  EXPECT_EQ(json::parse(vue("/api/projects"))["projects"][0]["project"], "AFF001");
+  EXPECT_EQ(vue("/api/lines/0000000211/explain"),
+            commande([&](auto& o) { app::runExplain(t_.session(), "0000000211", true, o); }));
+  EXPECT_EQ(vue("/api/links?kind=CF&number=CF26000001"),
+            commande([&](auto& o) { app::runWhere(t_.session(), "CF", "CF26000001", true, o); }));
+
+  auto statut = [&](const std::string& path) {
+    auto r = demo.get(path);
+    return r ? std::to_string(r->status) + " " + json::parse(r->body)["error"].get<std::string>()
+             : std::string("no answer");
+  };
+  EXPECT_EQ(statut("/api/lines?project=NOPE"), "404 no project has the code 'NOPE'");
+  EXPECT_EQ(statut("/api/lines?project=AFF001&budget=BU26-0001"),
+            "400 give project=CODE or budget=CODE, not both");
+  EXPECT_EQ(statut("/api/lines/0000009999/explain"),
+            "404 no budget line has the identifier '0000009999'");
+  EXPECT_EQ(statut("/api/links?kind=XX&number=1").substr(0, 3), "400");
+  EXPECT_EQ(statut("/api/links?kind=CF&number=CF99").substr(0, 3), "404");
+  EXPECT_EQ(statut("/api/check?line=BU26-0001/99").substr(0, 3), "404");
+
+  // A line's figures changed behind the module's back: the audit names it, a reader cannot
+  // repair it (nor anyone without the sign-in's token), a user allowed to modify can.
+  t_.sql("UPDATE AFLBUD SET VENG = '999.00' WHERE IDENT = '0000000211'");
+  json audit = json::parse(vue("/api/check"));
+  EXPECT_FALSE(audit["clean"].get<bool>());
+  EXPECT_EQ(audit["linesDiffering"], json::array({"0000000211"}));
+  EXPECT_EQ(audit["figures"][0]["figure"], "VENG");
+  EXPECT_EQ(audit["figures"][0]["stored"], "999.00");
+  EXPECT_EQ(vue("/api/check"),
+            commande([&](auto& o) { app::runCheck(t_.session(), std::nullopt, false, true, o); }));
+  Client lecteur(serveur_->port());
+  ASSERT_EQ(lecteur.signIn("lecteur", "secret"), 200);
+  auto refus = lecteur.post("/api/check/fix", json::object());
+  ASSERT_TRUE(refus);
+  EXPECT_EQ(refus->status, 403);
+  EXPECT_NE(refus->body.find("(M)"), std::string::npos) << refus->body;
+  auto sansJeton = demo.post("/api/check/fix", json::object(), false);
+  ASSERT_TRUE(sansJeton);
+  EXPECT_EQ(sansJeton->status, 403);
+  EXPECT_FALSE(json::parse(vue("/api/check"))["clean"].get<bool>());
+  auto repare = demo.post("/api/check/fix", json::object());
+  ASSERT_TRUE(repare);
+  ASSERT_EQ(repare->status, 200) << repare->body;
+  EXPECT_EQ(json::parse(repare->body)["fixed"]["lines"], json::array({"0000000211"}));
+  EXPECT_TRUE(json::parse(vue("/api/check"))["clean"].get<bool>());
+  EXPECT_TRUE(test::sansEcart(t_.session()));
+}
+
 TEST(ServeCommandTest, ListensSaysWhereAndEndsCleanlyOnSIGTERM) {
   test::TestSession t(true);
   ASSERT_EQ(web::ajouterUtilisateur("demo", "secret", std::string("VCMSAI")), web::Issue::Fait);
