@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -268,6 +269,7 @@ class Serveur::Impl {
     std::lock_guard lock(m_);
     return connexions_.size();
   }
+  size_t fluxOuverts() const { return *flux_; }
 
  private:
   struct Connexion {
@@ -665,7 +667,8 @@ class Serveur::Impl {
     }
     res.status = 200;
     res.set_chunked_content_provider(
-        "text/event-stream", [ev, depuis, premier = true](size_t, httplib::DataSink& sink) mutable {
+        "text/event-stream",
+        [ev, depuis, premier = true](size_t, httplib::DataSink& sink) mutable {
           std::string sortie = premier ? ": connected\n\n" : "";
           premier = false;
           bool fin = false;
@@ -685,7 +688,9 @@ class Serveur::Impl {
           if (!sink.write(sortie.data(), sortie.size())) return false;
           if (fin) sink.done();
           return true;
-        });
+        },
+        [flux = flux_](bool) { --*flux; });
+    ++*flux_;
   }
 
   // --- Files of a sign-in ---------------------------------------------------------------------
@@ -1064,6 +1069,9 @@ class Serveur::Impl {
                "the file is larger than " + std::to_string(config_.televersementMax >> 20) + " MB");
       } else if (res.status == 413) {
         erreur(res, 413, "the request body is too large");
+      } else if (res.status == 400) {
+        erreur(res, 400,
+               "the request could not be read (a POST carries a Content-Length, 0 when empty)");
       } else if (res.status == 404) {
         erreur(res, 404, "no such resource");
       } else if (res.status == 405) {
@@ -1105,6 +1113,8 @@ class Serveur::Impl {
   mutable std::mutex m_;
   std::condition_variable cv_;
   bool arret_ = false;
+  // Event streams being served: each holds a worker until its client leaves or its screen ends.
+  std::shared_ptr<std::atomic<size_t>> flux_ = std::make_shared<std::atomic<size_t>>(0);
   std::map<std::string, std::shared_ptr<Connexion>> connexions_;
   std::map<std::string, std::shared_ptr<Ecran>> ecrans_;
   std::map<std::string, Echecs> echecs_;
@@ -1128,6 +1138,9 @@ void Serveur::servir() {
 }
 void Serveur::arreter() {
   impl_->arreter();
+}
+size_t Serveur::fluxOuverts() const {
+  return impl_->fluxOuverts();
 }
 size_t Serveur::ecransOuverts() const {
   return impl_->ecransOuverts();

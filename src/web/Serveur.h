@@ -60,9 +60,10 @@ class Serveur {
   // Ends `servir`; safe from any thread, before or while it runs.
   void arreter();
 
-  // What is open now (tests, a probe): screens, sign-ins.
+  // What is open now (tests, a probe): screens, sign-ins, event streams being served.
   size_t ecransOuverts() const;
   size_t connexionsOuvertes() const;
+  size_t fluxOuverts() const;
 
  private:
   class Impl;

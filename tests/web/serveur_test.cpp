@@ -325,6 +325,7 @@ TEST_F(ServeurTest, AnImputationsProgressIsStreamedWhileItRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_EQ(lu().rfind(": connected", 0), 0u) << lu();
+  EXPECT_EQ(serveur_->fluxOuverts(), 1u);
   ASSERT_TRUE(c.jouer(id, "press AVANCER")) << c.dernier;
   if (json::parse(c.dernier)["state"]["dialog"].is_object()) {
     ASSERT_TRUE(c.jouer(id, "answer 1")) << c.dernier;
@@ -333,7 +334,12 @@ TEST_F(ServeurTest, AnImputationsProgressIsStreamedWhileItRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   partir = true;
-  page.join();  // gone at the next write: a keep-alive within 2 s
+  page.join();
+  // The server's worker is freed at its next write: a keep-alive within 2 s.
+  for (int i = 0; i < 100 && serveur_->fluxOuverts() != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(serveur_->fluxOuverts(), 0u);
   std::string flux = lu();
   size_t progres = 0;
   for (size_t at = flux.find("event: progress\ndata: {"); at != std::string::npos;
