@@ -30,6 +30,7 @@ int runServe(const std::string& db, const std::string& company, std::chrono::sec
   web::ConfigServeur config;
   config.base = db;
   config.donnees = dataDir();
+  config.page = pageDir();
   config.societe = company;
   config.adresse = o.bind;
   config.port = o.port;

@@ -42,6 +42,13 @@ std::filesystem::path dataDir() {
   return resolveDataDir(places);
 }
 
+std::filesystem::path pageDir() {
+  std::filesystem::path installee = dataDir() / "web";
+  std::error_code ec;
+  if (std::filesystem::exists(installee / "index.html", ec)) return installee;
+  return QUARVO_BUILT_PAGE_DIR;
+}
+
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw UsageError("cannot read " + file.string());

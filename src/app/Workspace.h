@@ -38,6 +38,9 @@ std::filesystem::path resolveDataDir(const DataDirPlaces& places);
 // The data folder of this program: resolveDataDir with the environment, /proc/self/exe and the
 // places set when it was built.
 std::filesystem::path dataDir();
+// The web page's folder: web/ of the data folder where the program is installed, else the
+// source folder's web/.
+std::filesystem::path pageDir();
 
 class Workspace {
  public:

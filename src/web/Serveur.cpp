@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "host/UException.h"
@@ -1080,13 +1081,24 @@ class Serveur::Impl {
     });
     using R = const httplib::Request&;
     using S = httplib::Response&;
-    svr_.Get("/", [](R, S res) {
-      res.set_content(
-          "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>QUARVO</title>"
-          "</head><body><h1>QUARVO</h1><p>Le serveur répond ; la page arrive bientôt. "
-          "L'API est sous <code>/api/</code>.</p></body></html>",
-          "text/html; charset=utf-8");
-    });
+    // The page: three files of its folder, by fixed names; nothing else of the request reaches
+    // the file system.
+    for (const auto& [chemin, fichier, genre] :
+         {std::tuple{"/", "index.html", "text/html; charset=utf-8"},
+          std::tuple{"/app.js", "app.js", "text/javascript; charset=utf-8"},
+          std::tuple{"/style.css", "style.css", "text/css; charset=utf-8"}}) {
+      svr_.Get(chemin,
+               [this, fichier = std::string(fichier), genre = std::string(genre)](R, S res) {
+                 std::ifstream in(config_.page / fichier, std::ios::binary);
+                 if (config_.page.empty() || !in) {
+                   return erreur(res, 404, "the page is not installed (" + fichier + " missing)");
+                 }
+                 std::ostringstream texte;
+                 texte << in.rdbuf();
+                 res.set_content(texte.str(), genre);
+               });
+    }
+    svr_.Get("/favicon.ico", [](R, S res) { res.status = 204; });
     svr_.Post("/api/session", [this](R req, S res) { signIn(req, res); });
     svr_.Delete("/api/session", [this](R req, S res) { signOut(req, res); });
     svr_.Post("/api/screens", [this](R req, S res) { ouvrirEcran(req, res); });

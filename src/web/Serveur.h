@@ -26,6 +26,8 @@ namespace quarvo::web {
 struct ConfigServeur {
   std::filesystem::path base;     // the database file
   std::filesystem::path donnees;  // the program's data folder (screens, catalogues)
+  // The page's folder (index.html, app.js, style.css); empty: a page that says it is missing.
+  std::filesystem::path page;
   std::string societe = "DEMO";   // the company of a sign-in that names none
   std::string adresse = "127.0.0.1";
   int port = 8080;  // 0: any free port (see Serveur::port)

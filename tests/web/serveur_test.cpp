@@ -39,6 +39,7 @@ class ServeurTest : public ::testing::Test {
     web::ConfigServeur c;
     c.base = t_.db().path();
     c.donnees = app::dataDir();
+    c.page = app::pageDir();
     c.port = 0;
     c.inactivite = inactivite;
     c.dossiers = t_.dir() / "web";
@@ -572,9 +573,17 @@ TEST(ServeCommandTest, ListensSaysWhereAndEndsCleanlyOnSIGTERM) {
   ASSERT_EQ(ligne.rfind("listening on http://127.0.0.1:", 0), 0u) << ligne;
   int port = std::stoi(ligne.substr(std::string("listening on http://127.0.0.1:").size()));
   httplib::Client http("127.0.0.1", port);
+  // The page and its two files, from the program's own folder, under the page's policy.
   auto page = http.Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("<script type=\"module\" src=\"/app.js\">"), std::string::npos);
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"), "default-src 'self'");
+  auto script = http.Get("/app.js");
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(http.Get("/style.css")->status, 200);
+  EXPECT_EQ(http.Get("/index.html/../../etc/passwd")->status, 404);
   auto signIn = http.Post("/api/session", json{{"user", "demo"}, {"password", "secret"}}.dump(),
                           "application/json");
   ASSERT_TRUE(signIn);
