@@ -83,11 +83,20 @@ async function api(methode, chemin, corps, brut = false) {
 
 // --- Notices ------------------------------------------------------------------------------------
 
+// A message of the system or of the page. One of several lines (a list of errors, a table) stays
+// until the person closes it; a short one goes after a while.
 function avis(texte, genre = "info") {
   const zone = $("#avis");
-  const p = el("p", { class: `avis-${genre}`, role: genre === "erreur" ? "alert" : null }, texte);
+  const long = texte.includes("\n");
+  const p = el(
+    "div",
+    { class: `avis-${genre}${long ? " avis-long" : ""}`, role: genre === "erreur" ? "alert" : null },
+    long ? el("pre", { text: texte }) : el("p", { text: texte }),
+  );
+  if (long) {
+    p.append(el("button", { type: "button", class: "lien", text: "Fermer ce message", onclick: () => p.remove() }));
+  } else setTimeout(() => p.remove(), genre === "erreur" ? 15000 : 8000);
   zone.append(p);
-  setTimeout(() => p.remove(), genre === "erreur" ? 15000 : 8000);
 }
 
 // --- Sign-in ------------------------------------------------------------------------------------

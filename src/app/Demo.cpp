@@ -185,6 +185,12 @@ int runDemo(const std::string& dirText, std::ostream& out, std::ostream& err) {
       << "   quarvo --db " << file.string() << " check\n";
   out << "The web sign-in password of user demo is " << motDePasse
       << " (shown only this once; quarvo user password demo changes it).\n";
+  // The page, as this very program serves it.
+  std::error_code ec;
+  fs::path programme = fs::read_symlink("/proc/self/exe", ec);
+  out << "\nTo work in a browser, serve the page:\n   "
+      << (ec ? std::string("quarvo") : programme.string()) << " --db " << file.string()
+      << " serve\nthen open http://127.0.0.1:8080/ and sign in as demo with the password above.\n";
   return 0;
 }
 

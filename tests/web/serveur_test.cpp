@@ -372,6 +372,11 @@ TEST_F(ServeurTest, FilesGoUpForTheImportAndComeBackFromTheSessionsFolderOnly) {
   EXPECT_EQ(json::parse(envoi->body)["name"], "cf_achats.txt");
   std::string id = a.ouvrir({{"module", "QUARVO"}, {"label", "IMPORTER"}});
   ASSERT_FALSE(id.empty()) << a.dernier;
+  // The company's default files lie outside the sign-in's folder: the window shows none of
+  // them, and a field emptied names no file.
+  json champs = json::parse(a.dernier)["state"]["windows"][0]["fields"];
+  EXPECT_EQ(champs["V_FICHIER_DF"]["value"], "") << champs.dump();
+  EXPECT_TRUE(a.jouer(id, "set V_FICHIER_BF ")) << a.dernier;
   EXPECT_TRUE(a.jouer(id, "set V_FICHIER_CF cf_achats.txt")) << a.dernier;
   // Too large: refused before it is read.
   auto gros = a.http.Post("/api/uploads?name=gros.txt", a.entetes(), std::string(3 << 20, 'x'),

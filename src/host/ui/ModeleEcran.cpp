@@ -447,6 +447,7 @@ void ModeleEcran::servir(const std::function<bool()>& fini) {
 }
 
 void ModeleEcran::publier() {
+  confinerChemins();
   EtatEcrans etat = photographier();
   {
     std::lock_guard lock(m_);
@@ -471,6 +472,19 @@ ModeleEcran::Reponse ModeleEcran::attendreReponse() {
   messages_.clear();
   refus_.reset();
   return r;
+}
+
+void ModeleEcran::confinerChemins() {
+  if (!session_.dossierConfine()) return;
+  for (Automate* w : session_.fenetresModales()) {
+    if (!w->aUnEcran()) continue;
+    for (const auto& c : w->ecran().description().champs) {
+      if (!c.chemin) continue;
+      Field* field = w->champ(c.nom);
+      if (field == nullptr || field->text().empty()) continue;
+      if (!session_.cheminPermis(field->text())) field->set(std::string());
+    }
+  }
 }
 
 EtatEcrans ModeleEcran::photographier() {
@@ -619,7 +633,8 @@ bool ModeleEcran::appliquer(Automate& window, const Action& action) {
         }
         texte = permise->valeur;
       }
-      if (c->chemin && session_.dossierConfine()) {
+      // Emptied, a path names no file: nothing to confine.
+      if (c->chemin && session_.dossierConfine() && !texte.empty()) {
         auto permis = session_.cheminPermis(texte);
         if (!permis) {
           refuser(cible, cible + " : " + guillemets(texte) +

@@ -105,6 +105,10 @@ class ModeleEcran {
   void servir(const std::function<bool()>& fini);
   void publier();
   Reponse attendreReponse();
+  // In a confined session, a path field that names a file outside the folder (a default the
+  // window set from the company's parameters, never a value typed: those are checked as they
+  // come) is emptied before the person sees it, so that no job reads or writes there.
+  void confinerChemins();
   EtatEcrans photographier();
   void executer(const Action& action);
   bool appliquer(Automate& window, const Action& action);
