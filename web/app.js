@@ -607,7 +607,6 @@ function montrerProgression(p) {
     barre.value = p.done;
   } else barre.removeAttribute("value");
   $(".texte", boite).textContent = `${p.title ? p.title + " — " : ""}${p.text} (${p.done}${p.total > 0 ? " / " + p.total : ""})`;
-  boite.dataset.etapes = String(Number(boite.dataset.etapes || "0") + 1);
 }
 
 let enCours = false;
@@ -753,15 +752,22 @@ function dessinerFenetre(f, d, etat, fenetres) {
     if (!surOnglet(b)) continue;
     const s = f.buttons[b.name];
     if (!s || !s.visible) continue;
-    boutons.append(
-      el("button", {
-        type: "button",
-        disabled: !s.enabled,
-        "data-controle": b.name,
-        text: s.label || b.label,
-        onclick: () => agir({ op: "press", button: b.name }),
-      }),
-    );
+    const bouton = el("button", {
+      type: "button",
+      disabled: !s.enabled,
+      "data-controle": b.name,
+      text: s.label || b.label,
+      onclick: () => agir({ op: "press", button: b.name }),
+    });
+    // A field's chooser ("<FIELD>_CHOISIR") goes beside its field, named after it.
+    const champ = b.name.endsWith("_CHOISIR") ? racine.querySelector(`[data-bloc="${CSS.escape(b.name.slice(0, -8))}"]`) : null;
+    if (champ) {
+      const libelle = champ.querySelector("label, .libelle");
+      const texte = (s.label || b.label).trim();
+      if (/^(…|\.\.\.)$/.test(texte)) bouton.setAttribute("aria-label", `Choisir : ${libelle ? libelle.textContent : b.name}`);
+      bouton.classList.add("choisir");
+      champ.append(bouton);
+    } else boutons.append(bouton);
   }
   boutons.append(el("button", { type: "button", class: "fermer", text: "Fermer", onclick: () => agir({ op: "close" }) }));
   racine.append(boutons);
@@ -898,7 +904,7 @@ function dessinerListe(l, s) {
     return tr;
   });
   bloc.append(tableau(entetes.map((c) => c.header || c.name), lignes, { "aria-label": l.name, "data-liste": l.name }));
-  if (editables.size) {
+  if (l.rows) {
     bloc.append(
       el("div", { class: "boutons-liste" },
         el("button", { type: "button", text: "Nouvelle ligne", onclick: () => agir({ op: "new", list: l.name }) }),

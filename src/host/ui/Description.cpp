@@ -172,8 +172,10 @@ DescriptionEcran DescriptionEcran::lire(const std::string& text, const std::stri
   }
   if (const json* lists = o.tableau("lists")) {
     for (size_t i = 0; i < lists->size(); ++i) {
-      Objet l((*lists)[i], source + ": list " + std::to_string(i + 1), {"name", "tab", "columns"});
+      Objet l((*lists)[i], source + ": list " + std::to_string(i + 1),
+              {"name", "tab", "columns", "rows"});
       DescListe liste{l.texte("name", true), l.texte("tab"), {}};
+      liste.lignesAjoutees = l.booleen("rows", false);
       if (const json* columns = l.tableau("columns")) {
         for (size_t k = 0; k < columns->size(); ++k) {
           Objet c((*columns)[k], l.where() + " column " + std::to_string(k + 1),
@@ -369,7 +371,8 @@ std::string descriptionEnJson(const DescriptionEcran& d) {
                           {"editable", c.editable},
                           {"kind", nomGenre(c.genre)}});
     }
-    listes.push_back({{"name", l.nom}, {"tab", l.onglet}, {"columns", colonnes}});
+    listes.push_back(
+        {{"name", l.nom}, {"tab", l.onglet}, {"rows", l.lignesAjoutees}, {"columns", colonnes}});
   }
   json groupes = json::array();
   for (const auto& g : d.groupes) groupes.push_back({{"name", g.nom}, {"label", g.libelle}});

@@ -69,6 +69,9 @@ struct DescListe {
   std::string nom;
   std::string onglet;
   std::vector<DescColonne> colonnes;
+  // A person adds rows to it and removes them ("rows": true: a document's lines); otherwise its
+  // rows are the window's to make.
+  bool lignesAjoutees = false;
 };
 
 struct DescGroupe {
