@@ -13,7 +13,7 @@ test('chromium gets the page of a fresh demo server', { timeout: TIMEOUT }, asyn
   const response = await page.goto(`${server.url}/`);
   assert.equal(response.status(), 200);
   assert.equal(await page.title(), 'QUARVO');
-  await shot(page, 'harness');
+  await shot(page, 'start');
 
   const check = quarvo(server, 'check');
   assert.equal(check.code, 0, check.stdout + check.stderr);
