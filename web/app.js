@@ -609,12 +609,16 @@ function montrerProgression(p) {
   $(".texte", boite).textContent = `${p.title ? p.title + " — " : ""}${p.text} (${p.done}${p.total > 0 ? " / " + p.total : ""})`;
 }
 
-let enCours = false;
+let file = Promise.resolve();
 
-// Sends one action; draws the state that comes back.
-async function agir(action) {
-  if (!ecranOuvert || enCours) return;
-  enCours = true;
+// Sends one action after those sent before it, in order; draws the state that comes back.
+function agir(action) {
+  file = file.then(() => envoyerAction(action));
+  return file;
+}
+
+async function envoyerAction(action) {
+  if (!ecranOuvert) return;
   const boite = $("#progression");
   const minuterie = setTimeout(() => {
     if (boite) boite.hidden = false;
@@ -637,7 +641,6 @@ async function agir(action) {
     avis(e.message, "erreur");
   } finally {
     clearTimeout(minuterie);
-    enCours = false;
     document.body.classList.remove("occupe");
   }
   if (etat && ecranOuvert) {
@@ -789,8 +792,12 @@ function dessinerChamp(c, s) {
   const id = nouvelId("f");
   const modifiable = c.editable && s.enabled;
   const bloc = el("div", { class: `champ champ-${c.kind}`, "data-bloc": c.name });
+  // Enter, then leaving the field, commit one value once.
+  let envoye = s.value;
   const envoyer = (valeur) => {
-    if (valeur !== s.value) agir({ op: "set", field: c.name, value: valeur });
+    if (valeur === envoye) return;
+    envoye = valeur;
+    agir({ op: "set", field: c.name, value: valeur });
   };
   let input;
   switch (c.kind) {
@@ -890,7 +897,12 @@ function dessinerListe(l, s) {
       const v = row[k] ?? "";
       if (editables.has(c.name)) {
         const input = el("input", { value: v, "aria-label": `${c.header} ligne ${n}`, "data-controle": `${l.name}:${n}:${c.name}` });
-        const envoyer = () => input.value !== v && agir({ op: "cell", list: l.name, row: String(n), column: c.name, value: input.value });
+        let envoye = v;
+        const envoyer = () => {
+          if (input.value === envoye) return;
+          envoye = input.value;
+          agir({ op: "cell", list: l.name, row: String(n), column: c.name, value: input.value });
+        };
         input.addEventListener("change", envoyer);
         input.addEventListener("keydown", (ev) => {
           if (ev.key === "Enter") {
@@ -908,7 +920,6 @@ function dessinerListe(l, s) {
     bloc.append(
       el("div", { class: "boutons-liste" },
         el("button", { type: "button", text: "Nouvelle ligne", onclick: () => agir({ op: "new", list: l.name }) }),
-        s.current ? el("button", { type: "button", text: "Supprimer la ligne choisie", onclick: () => agir({ op: "delete", list: l.name, row: String(s.current) }) }) : null,
       ),
     );
   }

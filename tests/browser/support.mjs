@@ -156,3 +156,34 @@ export async function shot(page, name) {
   mkdirSync(dir, { recursive: true });
   await page.screenshot({ path: join(dir, `${name}.png`), fullPage: true });
 }
+
+// Signs `user` in on the page at the server's address and waits for the projects.
+export async function signIn(page, server, user = ADMIN) {
+  await page.goto(`${server.url}/`);
+  await page.getByLabel('Utilisateur', { exact: true }).fill(user);
+  await page.getByLabel('Mot de passe', { exact: true }).fill(server.password);
+  await page.getByRole('button', { name: 'Se connecter' }).click();
+  await page.getByRole('heading', { name: 'Projets' }).waitFor();
+}
+
+// SQL run on the server's database with sqlite3, as another program of the site would.
+export function sqlite(server, sql) {
+  const r = spawnSync('sqlite3', [server.db, sql], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`sqlite3 ${sql}: ${r.stderr}`);
+  return r.stdout;
+}
+
+// The texts a control shows while an action runs, as they come (the progress bar's words): a
+// watcher the test lays on the page, read back with its function.
+export async function watchProgress(page) {
+  await page.evaluate(() => {
+    window.__texts = [];
+    new MutationObserver(() => {
+      const t = document.querySelector('#progression:not([hidden]) .texte');
+      if (t && t.textContent && window.__texts.at(-1) !== t.textContent) {
+        window.__texts.push(t.textContent);
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+  });
+  return () => page.evaluate(() => window.__texts);
+}
