@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Copies the pictures the browser tests took (build/screenshots/, `ctest -L browser`) to docs/,
-# at most 900 pixels wide, for the README. Scales with netpbm, installed here when missing.
+# Copies the pictures of the README that the browser tests took (build/screenshots/,
+# `ctest -L browser`) to docs/, at most 900 pixels wide: the start view, the link document and
+# the imputation's proposal. Scales with netpbm, installed here when missing.
 #   scripts/screenshots.sh [BUILD_DIR]   BUILD_DIR defaults to build/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shots="${1:-build}/screenshots"
-shopt -s nullglob
-pictures=("$shots"/*.png)
-if [ ${#pictures[@]} -eq 0 ]; then
-  echo "screenshots: no picture in $shots: run ctest -L browser first" >&2
-  exit 1
-fi
+pictures=()
+for name in vue-de-depart document-de-liens imputation-proposition; do
+  if [ ! -f "$shots/$name.png" ]; then
+    echo "screenshots: no $name.png in $shots: run ctest -L browser first" >&2
+    exit 1
+  fi
+  pictures+=("$shots/$name.png")
+done
 if ! command -v pamscale >/dev/null; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
