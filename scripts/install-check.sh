@@ -71,6 +71,27 @@ run screen screen QUARVO-IMPUTER --script close.txt
 run screen-json screen QUARVO-IMPUTER --json
 run report report --from 01/01/2026 --print suivi.pdf --export suivi.txt
 run demo demo --dir demo
+# The page, from the installed program's own folder.
+env -u QUARVO_DATA_DIR "$prefix/bin/quarvo" --db q.db serve --port 0 >serve.out 2>&1 </dev/null &
+server=$!
+port=""
+for _ in $(seq 50); do
+  port=$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)$|\1|p' serve.out)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+if [ -n "$port" ] && exec 3<>"/dev/tcp/127.0.0.1/$port"; then
+  printf 'GET / HTTP/1.0\r\n\r\n' >&3
+  cat <&3 >page.out
+  exec 3<&-
+fi
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+if ! grep -q '<script type="module" src="/app.js">' page.out 2>/dev/null; then
+  echo "install-check: the installed quarvo serves no page:" >&2
+  cat serve.out page.out >&2 2>/dev/null
+  failed=1
+fi
 exit $failed
 END
 status=0
