@@ -12,6 +12,7 @@
 #include "host/table/SqliteSchema.h"
 #include "host/table/SqliteStatements.h"
 #include "host/table/SqliteStore.h"
+#include "host/value/Monnaie.h"
 
 namespace quarvo::host {
 
@@ -26,6 +27,25 @@ namespace {
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   return true;
 }();
+
+// quarvo_micros(amount): a stored amount as its exact count of millionths (an integer), as the
+// store reads it (no value or blanks: 0), so that ranges and sorts on amounts compare exactly;
+// an error for a value that is not an amount.
+void micros(sqlite3_context* ctx, int, sqlite3_value** args) {
+  const unsigned char* brut = sqlite3_value_text(args[0]);
+  std::string_view texte = brut ? reinterpret_cast<const char*>(brut) : "";
+  if (std::all_of(texte.begin(), texte.end(), [](unsigned char c) { return std::isspace(c); })) {
+    sqlite3_result_int64(ctx, 0);
+    return;
+  }
+  auto m = Monnaie::parse(texte);
+  if (!m) {
+    sqlite3_result_error(
+        ctx, ("stored value '" + std::string(texte) + "' is not an amount").c_str(), -1);
+    return;
+  }
+  sqlite3_result_int64(ctx, m->micros());
+}
 }  // namespace
 
 void SqliteDatabase::Fermeture::operator()(sqlite3* db) const {
@@ -64,6 +84,9 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, bool create, i
   schema_ = std::make_unique<SqliteSchema>(*statements_);
   sqlite3_busy_timeout(db, 30000);
   sqlite3_extended_result_codes(db, 1);
+  sqlite3_create_function_v2(db, "quarvo_micros", 1,
+                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                             &micros, nullptr, nullptr, nullptr);
   // Batches read the same reference rows again and again: a page cache of 64 MiB and a mapped
   // file keep those reads in memory instead of going back to the file each time. A file that
   // is not a database fails here.

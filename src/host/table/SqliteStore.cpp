@@ -109,8 +109,8 @@ std::vector<RowId> SqliteStore::select(const std::vector<Criterion>& criteria) {
 std::optional<std::vector<RowId>> SqliteStore::selectTriee(const std::vector<Criterion>& criteria,
                                                            const std::vector<std::string>& tri) {
   // Texts compare bytewise in SQLite as in Valeur::compare; numbers, ISO dates and times order
-  // alike. Decimals are stored as text and lists are not ordered: those are sorted by the
-  // caller. A missing value reads as the kind's default, so it orders as one.
+  // alike; amounts order on their exact counts of millionths. Lists are not ordered: those are
+  // sorted by the caller. A missing value reads as the kind's default, so it orders as one.
   const TableSchema& schema = description_.schema;
   std::string ordre = " ORDER BY ";
   for (const auto& column : tri) {
@@ -127,6 +127,9 @@ std::optional<std::vector<RowId>> SqliteStore::selectTriee(const std::vector<Cri
       case ColKind::Integer:
       case ColKind::Real:
         ordre += "COALESCE(" + q + ", 0), ";
+        break;
+      case ColKind::Decimal:
+        ordre += "quarvo_micros(" + q + "), ";
         break;
       default:
         return std::nullopt;
@@ -367,8 +370,10 @@ std::string sqlCritere(const ColumnInfo& col, const std::string& prefixe, const 
   const char* cmp = c.op == '+' ? " >= ?" : c.op == '-' ? " <= ?" : " = ?";
   auto fitted = fitColumn(col, c.value);
   if (col.kind == ColKind::Decimal && c.op != '=') {
-    binds.push_back(Valeur::dbl(fitted ? fitted->asMonnaie().toDouble() : 0.0));
-    return "CAST(" + q + " AS REAL)" + cmp;
+    // Exactly, as counts of millionths: binary floating point cannot tell apart amounts of
+    // sixteen significant digits and more.
+    binds.push_back(Valeur::entier(fitted ? fitted->asMonnaie().micros() : 0));
+    return "quarvo_micros(" + q + ")" + cmp;
   }
   if (col.kind == ColKind::Date) {
     binds.push_back(Valeur::chaine(fitted ? fitted->asDate().iso() : c.value.toChaine()));

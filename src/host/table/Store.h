@@ -4,6 +4,19 @@
 // their row id, and inserts, updates and deletes rows. Persistent tables live in a SQL database
 // (see Database); memory tables ("M_...", "MEM:...", interface records "I_...") live in the
 // session. Stores are owned by their database or session; cursors only borrow them.
+//
+// What every store promises (tests/host/store_promises_test.cpp checks each store):
+// - texts order, and "starts with" ('/') selects, by the bytes of their UTF-8 form: upper case
+//   before lower case, accented letters after ASCII, never a language's collation;
+// - amounts compare (criteria '+' and '-') and sort exactly, as counts of millionths, never
+//   through binary floating point;
+// - every value is bound: nothing a caller gives becomes part of a query's text;
+// - a row id is the store's own key for a row, handed out on insert and stable while the row
+//   lives; callers keep it, never compute it.
+// A persistent store also promises (Database): a read of one moment (Lecture) sees no commit
+// made after it began; a row locked for a change (Table::verrouiller('E')), and any row written,
+// stays locked until its transaction ends; a transaction that ends without its commit leaves
+// nothing of what it wrote.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,192 @@
+// What every store promises its callers (host/table/Store.h), checked on each store: the
+// persistent tables of the database and the session's memory tables. A further store joins by
+// adding its table name to the list at the end; the promises that only a persistent store keeps
+// (one moment per read, locks, commits) are checked on the persistent ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/UException.h"
+#include "host/table/Database.h"
+#include "host/table/SqliteDatabase.h"
+#include "host/table/Table.h"
+#include "host/ui/ScriptedDriver.h"
+#include "support/TestSession.h"
+
+namespace quarvo::host {
+namespace {
+
+class PromessesTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    t_.sql(R"(CREATE TABLE "T_PROMESSE" ("IDENT" TEXT NOT NULL PRIMARY KEY, "CODE" TEXT,
+               "M" DECIMAL_TEXT, "D" DATE_TEXT))");
+    if (memoire()) t_.session().memoire(GetParam()).setKey({"IDENT"});
+  }
+  bool memoire() const { return std::string(GetParam()).rfind("M_", 0) == 0; }
+  void inserer(const std::string& ident, const std::string& code,
+               const std::string& montant = "0") {
+    Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+    c.preparer();
+    c.ecrire("IDENT", Valeur::chaine(ident));
+    c.ecrire("CODE", Valeur::chaine(code));
+    c.ecrire("M", Valeur::monnaie(*Monnaie::parse(montant)));
+    ASSERT_EQ(c.inserer(), 0) << ident;
+  }
+  // The identifiers a selection gives, in its order.
+  std::vector<std::string> idents(const std::vector<Criterion>& criteres,
+                                  const std::vector<std::string>& tri = {}) {
+    Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+    c.effacerCriteres();
+    for (const auto& k : criteres) c.ajouterCritere(k.column, k.op, k.value);
+    if (!tri.empty()) {
+      if (!c.ouvrirTrie(tri)) return {"(the store cannot order on that)"};
+    } else {
+      c.ouvrir();
+    }
+    std::vector<std::string> out;
+    while (c.lire(1) == 0) out.push_back(c.valeur("IDENT").toChaine());
+    return out;
+  }
+  test::TestSession t_;
+};
+
+// Keys order, and "starts with" selects, by the bytes of their UTF-8 text: upper case before
+// lower case, accented letters after every ASCII one, never by a language's collation.
+TEST_P(PromessesTest, KeysOrderAndStartWithByTheirBytes) {
+  std::vector<std::string> cles{"e", "é", "E", "É", "ea", "éa", "z", "Z", "a", "ez", "Éa", "e "};
+  for (const auto& k : cles) inserer(k, "x");
+  std::vector<std::string> octets = cles;
+  std::sort(octets.begin(), octets.end());
+  EXPECT_EQ(idents({}), octets);
+  EXPECT_EQ(idents({{"IDENT", '/', Valeur::chaine("é")}}), (std::vector<std::string>{"é", "éa"}));
+  EXPECT_EQ(idents({{"IDENT", '/', Valeur::chaine("e")}}),
+            (std::vector<std::string>{"e", "e ", "ea", "ez"}));
+  EXPECT_EQ(idents({{"IDENT", '/', Valeur::chaine("É")}}), (std::vector<std::string>{"É", "Éa"}));
+  EXPECT_EQ(idents({{"IDENT", '+', Valeur::chaine("z")}}),
+            (std::vector<std::string>{"z", "É", "Éa", "é", "éa"}));
+}
+
+// Amounts compare and sort exactly, to the millionth, even where binary floating point cannot
+// tell them apart (sixteen significant digits and more).
+TEST_P(PromessesTest, AmountsCompareAndSortExactly) {
+  inserer("a", "", "1234567890123.456789");
+  inserer("b", "", "1234567890123.456788");
+  inserer("c", "", "1234567890123.45679");
+  inserer("d", "", "-1234567890123.456789");
+  inserer("e", "", "0.000001");
+  inserer("f", "", "9223372036854.775807");
+  auto m = [](const char* t) { return Valeur::monnaie(*Monnaie::parse(t)); };
+  EXPECT_EQ(idents({{"M", '+', m("1234567890123.456789")}}),
+            (std::vector<std::string>{"a", "c", "f"}));
+  EXPECT_EQ(idents({{"M", '-', m("1234567890123.456788")}}),
+            (std::vector<std::string>{"b", "d", "e"}));
+  EXPECT_EQ(idents({{"M", '+', m("1234567890123.456789")}, {"M", '-', m("1234567890123.456789")}}),
+            (std::vector<std::string>{"a"}));
+  EXPECT_EQ(idents({{"M", '-', m("0")}}), (std::vector<std::string>{"d"}));
+  EXPECT_EQ(idents({}, {"M"}), (std::vector<std::string>{"d", "e", "b", "a", "c", "f"}));
+}
+
+// Every value is bound, never spliced into a query's text: quotes and SQL in a value are data.
+TEST_P(PromessesTest, ValuesAreDataWhateverTheyHold) {
+  const std::string ruse = "x' OR '1'='1";
+  const std::string ordre = "'; DROP TABLE \"T_PROMESSE\"; --";
+  inserer("1", ruse);
+  inserer("2", ordre);
+  inserer("3", "x");
+  EXPECT_EQ(idents({{"CODE", '=', Valeur::chaine(ruse)}}), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(idents({{"CODE", '/', Valeur::chaine("'")}}), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(idents({}), (std::vector<std::string>{"1", "2", "3"}));
+  Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+  ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("2")), 0);
+  EXPECT_EQ(c.valeur("CODE").toChaine(), ordre);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesTest,
+                         ::testing::Values("T_PROMESSE", "M_PROMESSE"));
+
+// The promises of a store that several connections share: a second connection to the same
+// database, as another process would hold.
+class PromessesPersistantesTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    t_.sql(R"(CREATE TABLE "T_PROMESSE" ("IDENT" TEXT NOT NULL PRIMARY KEY, "CODE" TEXT))");
+    autre_ = std::make_unique<SqliteDatabase>(t_.db().path(), false);
+    autre_->delaiAttente(std::chrono::milliseconds(200));
+    session_ = std::make_unique<Session>(*autre_, ui_, "DEMO", "autre");
+  }
+  // Writes a row from the other connection, committed; false when it could not (the other
+  // connection holds what the write needs).
+  bool ecrireAilleurs(const std::string& ident) {
+    Session::Scope scope(*session_);
+    try {
+      Transaction tx(*autre_);
+      Table c(nullptr, "VOVOVA", "T_PROMESSE", "AILLEURS");
+      c.preparer();
+      c.ecrire("IDENT", Valeur::chaine(ident));
+      if (c.inserer() != 0) return false;
+      tx.commit();
+      return true;
+    } catch (const UException&) {
+      return false;
+    }
+  }
+  int64_t compter() {
+    Table c(nullptr, "VOVOVA", "T_PROMESSE", "ICI");
+    return c.compter();
+  }
+  test::TestSession t_;
+  std::unique_ptr<SqliteDatabase> autre_;
+  ScriptedDriver ui_;
+  std::unique_ptr<Session> session_;
+};
+
+// A read of one moment sees none of what commits after it began; the next read sees it.
+TEST_P(PromessesPersistantesTest, AReadOfOneMomentSeesNoLaterCommit) {
+  {
+    Lecture moment(t_.db());
+    EXPECT_EQ(compter(), 0);
+    ASSERT_TRUE(ecrireAilleurs("1"));
+    EXPECT_EQ(compter(), 0);
+  }
+  EXPECT_EQ(compter(), 1);
+}
+
+// A row locked for a change stays locked to the end of its transaction: another writer waits
+// (here past its wait, and writes nothing) until it commits, then writes.
+TEST_P(PromessesPersistantesTest, ALockHoldsToTheEndOfItsTransaction) {
+  {
+    Transaction tx(t_.db());
+    Table c(nullptr, "VOVOVA", "T_PROMESSE", "ICI");
+    c.verrouiller('E');
+    c.preparer();
+    c.ecrire("IDENT", Valeur::chaine("1"));
+    ASSERT_EQ(c.inserer(), 0);
+    EXPECT_FALSE(ecrireAilleurs("2"));
+    tx.commit();
+  }
+  EXPECT_TRUE(ecrireAilleurs("2"));
+  EXPECT_EQ(compter(), 2);
+}
+
+// A transaction that ends without its commit leaves nothing of what it wrote.
+TEST_P(PromessesPersistantesTest, WhatAnUncommittedTransactionWroteIsGone) {
+  {
+    Transaction tx(t_.db());
+    Table c(nullptr, "VOVOVA", "T_PROMESSE", "ICI");
+    c.preparer();
+    c.ecrire("IDENT", Valeur::chaine("1"));
+    ASSERT_EQ(c.inserer(), 0);
+    EXPECT_EQ(compter(), 1);
+  }
+  EXPECT_EQ(compter(), 0);
+  Session::Scope scope(*session_);
+  EXPECT_EQ(compter(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesPersistantesTest, ::testing::Values("sqlite"));
+
+}  // namespace
+}  // namespace quarvo::host
