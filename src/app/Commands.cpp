@@ -46,6 +46,7 @@ struct Options {
   int wait = 30;  // seconds a command waits for another program's lock on the database
   std::string company = "DEMO";
   std::string user = "demo";
+  std::string out;  // where outputs go by default; empty: beside the database
   std::vector<std::string> answers;
 };
 
@@ -559,6 +560,14 @@ int executer(const Commande& commande, const Options& o, std::ostream& out, std:
       commande.base == Commande::Base::Creee ? Workspace::init(o.db) : Workspace::open(o.db);
   ws->db().delaiAttente(std::chrono::seconds(o.wait));
   Session& session = ws->startSession(ui, o.company, o.user);
+  if (!o.out.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.out, ec);
+    if (ec || !std::filesystem::is_directory(o.out)) {
+      throw UsageError("--out " + o.out + " is not a folder that can be made or written");
+    }
+    session.dirigerSorties(std::filesystem::absolute(o.out));
+  }
   Session::Scope scope(session);
   if (commande.societe) {
     Table societes(nullptr, "VOVOVA", "AFSOCI", "SOCIETE");
@@ -581,6 +590,9 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   cli.add_option("--db", o.db, "Database file")->capture_default_str();
   cli.add_option("--company", o.company, "Company code of the session")->capture_default_str();
   cli.add_option("--user", o.user, "User of the session")->capture_default_str();
+  cli.add_option("--out", o.out,
+                 "Folder for the reports, exports and error reports written where none is named "
+                 "(made when missing; default: the database's folder)");
   cli.add_option("--wait", o.wait,
                  "Seconds to wait for another program's lock on the database before giving up")
       ->capture_default_str()
@@ -622,7 +634,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
     if (word == "--db" || word == "--company" || word == "--user" || word == "--answer" ||
-        word == "--wait") {
+        word == "--wait" || word == "--out") {
       ++i;
       continue;
     }

@@ -293,6 +293,24 @@ TEST_F(CliTest, TheCodesPeopleTypeAreTakenAndWhatNamesNothingIsSaid) {
   }
 }
 
+// Outputs written where none is named go to --out (made when missing), nothing beside the
+// database; an --out that cannot be a folder is refused before anything runs.
+TEST_F(CliTest, OutputsGoWhereOutSays) {
+  ASSERT_EQ(quarvo("init --demo").code, 0);
+  Result r = quarvo("--out " + (dir_ / "sorties").string() + " report --from 01/01/2026");
+  ASSERT_EQ(r.code, 0) << r.out;
+  fs::path pdf = dir_ / "sorties" / "VOVOVA" / "demo.$so" / "IMPETAT1.pdf";
+  EXPECT_TRUE(fs::exists(pdf)) << r.out;
+  EXPECT_NE(r.out.find(pdf.string()), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir_ / "VOVOVA"));
+  write("fichier", "x");
+  r = quarvo("--out " + (dir_ / "fichier").string() + " report --from 01/01/2026");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("--out " + (dir_ / "fichier").string() + " is not a folder"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST_F(CliTest, AlertThresholdsAreTheCompanysAndDecideTheLevels) {
   ASSERT_EQ(quarvo("init --demo").code, 0);
   // A database made before the thresholds had a table: the defaults, and the table on the first

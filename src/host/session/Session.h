@@ -60,6 +60,10 @@ class Session {
   // there instead. Empty: not confined.
   const std::optional<std::filesystem::path>& dossierConfine() const { return dossierConfine_; }
   void confiner(std::filesystem::path dossier) { dossierConfine_ = std::move(dossier); }
+  // Where the outputs whose default place is beside the database go instead (`--out`): a
+  // database on a server has no folder of its own. Empty: beside the database.
+  const std::optional<std::filesystem::path>& dossierSorties() const { return dossierSorties_; }
+  void dirigerSorties(std::filesystem::path dossier) { dossierSorties_ = std::move(dossier); }
   // `chemin` as the session takes it: unchanged when not confined; else absolute, inside the
   // folder, or nothing when it would lead out of it.
   std::optional<std::filesystem::path> cheminPermis(const std::string& chemin) const;
@@ -124,6 +128,7 @@ class Session {
   std::string user_;
   std::filesystem::path dataDir_ = "db";
   std::optional<std::filesystem::path> dossierConfine_;
+  std::optional<std::filesystem::path> dossierSorties_;
   std::unordered_map<std::string, std::unique_ptr<MemoryStore>> memory_;
   std::unordered_map<std::string, Insertions> insertions_;
   std::deque<std::function<void()>> pending_;

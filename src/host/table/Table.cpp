@@ -36,6 +36,7 @@ TableStore& Table::store() {
 std::filesystem::path Table::repSGBD() {
   Session& session = Session::current();
   if (session.dossierConfine()) return *session.dossierConfine();
+  if (session.dossierSorties()) return *session.dossierSorties();
   auto dir = session.db().path().parent_path();
   return dir.empty() ? std::filesystem::path(".") : dir;
 }

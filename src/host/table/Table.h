@@ -84,7 +84,8 @@ class Table {
   const Row& ligne();
 
   TableStore& store();
-  // The folder that holds the database file.
+  // Where outputs go by default: the folder that holds the database file, unless the session
+  // is confined to a folder or sends its outputs elsewhere (Session::dossierSorties).
   static std::filesystem::path repSGBD();
 
  private:
