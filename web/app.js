@@ -838,7 +838,7 @@ function dessinerChamp(c, s) {
           const [a, mo, j] = calendrier.value.split("-");
           if (a) envoyer(`${j}/${mo}/${a}`);
         });
-        bloc.append(el("label", { for: id, text: s.label || c.label }), input, calendrier);
+        bloc.append(el("label", { for: id, text: s.label || c.label }), el("span", { class: "avec-calendrier" }, input, calendrier));
         return bloc;
       }
       break;
