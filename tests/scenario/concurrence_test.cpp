@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/table/Database.h"
+#include "host/table/SqliteDatabase.h"
 #include "support/Programme.h"
 
 namespace quarvo {
@@ -177,9 +179,8 @@ TEST_F(ConcurrenceTest, ADatabaseThatCannotBeWrittenEndsTheCommandAndLosesNothin
   // Another program holds the write lock past the wait.
   fs::path d = copie("verrou", {"cf.txt"});
   const auto avant = toutesLesLignes(d / "q.db");
-  sqlite3* autre = nullptr;
-  ASSERT_EQ(sqlite3_open((d / "q.db").c_str(), &autre), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(autre, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto autre = std::make_unique<host::SqliteDatabase>(d / "q.db", false);
+  auto verrou = std::make_unique<host::Transaction>(*autre);
   for (const std::vector<std::string>& commande :
        {std::vector<std::string>{"--wait", "1", "import", "--cf", (d / "cf.txt").string()},
         std::vector<std::string>{"--wait", "1", "impute"}}) {
@@ -190,8 +191,8 @@ TEST_F(ConcurrenceTest, ADatabaseThatCannotBeWrittenEndsTheCommandAndLosesNothin
     EXPECT_EQ(journal.find("sans erreur"), std::string::npos) << journal;
     EXPECT_EQ(journal.find("done"), std::string::npos) << journal;
   }
-  sqlite3_exec(autre, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(autre);
+  verrou.reset();  // rolled back: the other program wrote nothing
+  autre.reset();
   EXPECT_TRUE(fs::exists(d / "cf.txt"));
   EXPECT_EQ(premieres(differences(avant, toutesLesLignes(d / "q.db"))), "");
 

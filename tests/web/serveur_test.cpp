@@ -18,6 +18,8 @@
 #include "app/LinesCommand.h"
 #include "app/WhereCommand.h"
 #include "app/Workspace.h"
+#include "host/table/Database.h"
+#include "host/table/SqliteDatabase.h"
 #include "support/Audit.h"
 #include "support/Programme.h"
 #include "support/TestSession.h"
@@ -472,15 +474,13 @@ TEST_F(ServeurTest, AWriterWaitingPastItsWaitIsAnsweredAndWritesNothing) {
   ASSERT_FALSE(id.empty()) << c.dernier;
   ASSERT_TRUE(c.jouer(id, "new LST") && c.jouer(id, "cell LST 1 LST_C1 CF26000003"));
   // Another program holds the write lock longer than the server's wait (1 s in these tests).
-  sqlite3* autre = nullptr;
-  ASSERT_EQ(sqlite3_open(t_.db().path().c_str(), &autre), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(autre, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  host::SqliteDatabase autre(t_.db().path(), false);
+  auto verrou = std::make_unique<host::Transaction>(autre);
   auto debut = std::chrono::steady_clock::now();
   EXPECT_FALSE(c.jouer(id, "press B_VALID_DOC"));
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(10));
   EXPECT_NE(c.dernier.find("error"), std::string::npos) << c.dernier;
-  sqlite3_exec(autre, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(autre);
+  verrou.reset();  // rolled back: the other program wrote nothing
   EXPECT_EQ(t_.value("AFLBUD", "VENG", "IDENT", "0000000213"), "0.00");
   EXPECT_TRUE(test::sansEcart(t_.session()));
 }

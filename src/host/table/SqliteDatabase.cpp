@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/UException.h"
-#include "host/table/CheckpointEnFond.h"
+#include "host/table/SqliteCheckpointEnFond.h"
 #include "host/table/SqliteJointure.h"
 #include "host/table/SqliteSchema.h"
 #include "host/table/SqliteStatements.h"

@@ -1,4 +1,4 @@
-#include "host/table/CheckpointEnFond.h"
+#include "host/table/SqliteCheckpointEnFond.h"
 
 #include <sqlite3.h>
 
