@@ -104,8 +104,7 @@ function avis(texte, genre = "info") {
 function deconnecte(message) {
   moi = null;
   sessionStorage.removeItem("quarvo");
-  ecranOuvert = null;
-  nonEnregistre = false;
+  oublierEcran();
   afficherConnexion(message);
 }
 
@@ -573,12 +572,18 @@ async function ouvrirEcran(corps) {
   await dessinerEtat(r.state);
 }
 
-async function fermerEcran() {
+// Forgets the screen shown, here only (its event stream closed); the screen it was, if any.
+function oublierEcran() {
   const e = ecranOuvert;
   ecranOuvert = null;
   nonEnregistre = false;
   if (flux) flux.close();
   flux = null;
+  return e;
+}
+
+async function fermerEcran() {
+  const e = oublierEcran();
   if (!e) return;
   try {
     await api("DELETE", `/api/screens/${e.id}`);
@@ -632,8 +637,7 @@ async function envoyerAction(action) {
     if (e.statut === 401) return;
     if (e.statut === 404) {
       avis("Cet écran a été fermé (inactif trop longtemps) : rouvrez-le.", "erreur");
-      ecranOuvert = null;
-      nonEnregistre = false;
+      oublierEcran();
       route();
       return;
     }
@@ -655,11 +659,8 @@ async function dessinerEtat(etat) {
   if (fenetres.length === 0) {
     // Every window closed: back where the person came from.
     // The server forgot the screen with its last window.
-    const retour = ecranOuvert ? ecranOuvert.retour : "#/projets";
-    ecranOuvert = null;
-    nonEnregistre = false;
-    if (flux) flux.close();
-    flux = null;
+    const e = oublierEcran();
+    const retour = e ? e.retour : "#/projets";
     if (location.hash === retour) route();
     else location.hash = retour;
     return;

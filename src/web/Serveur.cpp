@@ -1002,8 +1002,7 @@ class Serveur::Impl {
       control::LiensPiece vue = control::liensPiece(session, kind, numero);
       if (!vue.piece.trouve()) {
         // A kind not known is the request's fault; a number that names nothing, a missing piece.
-        bool sorteConnue = vue.piece.erreur.rfind("unknown piece kind", 0) != 0;
-        return erreur(res, sorteConnue ? 404 : 400, vue.piece.erreur);
+        return erreur(res, vue.piece.sorteInconnue ? 400 : 404, vue.piece.erreur);
       }
       repondreVue(res, control::enJson(vue));
     });

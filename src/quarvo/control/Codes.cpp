@@ -102,6 +102,7 @@ PieceNommee pieceNommee(const std::string& kindText, const std::string& numero) 
   PieceNommee p;
   if (sorte == nullptr) {
     p.erreur = "unknown piece kind '" + kindText + "': give GAPECOM, GAPEBL, GAPEFAC or CF, BF, FF";
+    p.sorteInconnue = true;
     return p;
   }
   Table entete(nullptr, "GESCOM", sorte->table, "CODES");

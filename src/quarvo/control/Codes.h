@@ -30,10 +30,11 @@ Nomme ligneParCode(const std::string& texte);
 
 // A purchasing piece named by its kind and its number.
 struct PieceNommee {
-  std::string table;   // "GAPECOM", "GAPEBL", "GAPEFAC"
-  std::string ident;   // header "IDENT"
-  std::string numero;  // header "NUMERO_DOC"
-  std::string erreur;  // empty when found
+  std::string table;           // "GAPECOM", "GAPEBL", "GAPEFAC"
+  std::string ident;           // header "IDENT"
+  std::string numero;          // header "NUMERO_DOC"
+  std::string erreur;          // empty when found
+  bool sorteInconnue = false;  // the kind names no kind of piece (rather than no such piece)
   bool trouve() const { return erreur.empty(); }
 };
 
