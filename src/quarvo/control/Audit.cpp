@@ -160,11 +160,18 @@ std::vector<BudgetEcarte> budgetsEcartes(const std::optional<std::string>& only)
 }
 
 // Gives each line its budget by its number, as the database does when a number is written.
+// The number is read again inside the caller's transaction: a line renumbered or mended by
+// another job since the audit read it gets the budget of its number as it is now, or is left.
 void reparerBudgets(const std::vector<BudgetEcarte>& lignes) {
   Table t(nullptr, "VOVOVA", "AFLBUD", "BUDGET_PAR_NUMERO");
   for (const auto& l : lignes) {
     if (t.chercher(3, "IDENT", '=', Valeur::chaine(l.ligne)) != 0) continue;
-    t.ecrire("AFEBUD_IDENT", Valeur::chaine(l.parNumero));
+    std::string numero = t.valeur("NUMERO").toChaine();
+    size_t barre = numero.find('|');
+    if (barre == std::string::npos || barre == 0) continue;
+    std::string parNumero = numero.substr(0, barre);
+    if (t.valeur("AFEBUD_IDENT").toChaine() == parNumero) continue;
+    t.ecrire("AFEBUD_IDENT", Valeur::chaine(parNumero));
     if (t.modifier() != 0) throw UException("budget line " + l.ligne + " could not be written");
   }
 }
