@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "host/UException.h"
+#include "host/table/Bases.h"
 #include "host/table/Table.h"
 
 namespace quarvo::app {
@@ -60,7 +61,7 @@ std::string readFile(const std::filesystem::path& file) {
 namespace {
 
 // "yes" for a QUARVO database, "empty" for a file with no table, "no" otherwise.
-std::string kindOf(SqliteDatabase& db) {
+std::string kindOf(Database& db) {
   auto names = db.tableNames();
   if (names.empty()) return "empty";
   TableStore* meta = db.store("QUARVO_META");
@@ -72,11 +73,9 @@ std::string kindOf(SqliteDatabase& db) {
   return i && row.values[*i].toChaine() == "QUARVO" ? "yes" : "no";
 }
 
-std::unique_ptr<SqliteDatabase> connect(const std::filesystem::path& file, bool create) {
+std::unique_ptr<Database> connect(const std::filesystem::path& file, bool create) {
   try {
-    auto db = std::make_unique<SqliteDatabase>(file, create);
-    db->tableNames();  // fails here when the file is not a database at all
-    return db;
+    return ouvrirBase(file, create);
   } catch (const UException& e) {
     throw UsageError(file.string() + " is not a usable database (" + e.what() + ")");
   }

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/session/Session.h"
-#include "host/table/SqliteDatabase.h"
+#include "host/table/Database.h"
 
 namespace quarvo::app {
 
@@ -51,7 +51,7 @@ class Workspace {
   // Throws UsageError for a file that is not a QUARVO database.
   static std::unique_ptr<Workspace> init(const std::filesystem::path& file);
 
-  host::SqliteDatabase& db() { return *db_; }
+  host::Database& db() { return *db_; }
   // Seeds the demo data set once; returns false when it was already there.
   bool seedDemo();
   // Starts the session of `company`/`user` with `ui`.
@@ -60,8 +60,8 @@ class Workspace {
   host::Session& session() { return *session_; }
 
  private:
-  explicit Workspace(std::unique_ptr<host::SqliteDatabase> db) : db_(std::move(db)) {}
-  std::unique_ptr<host::SqliteDatabase> db_;
+  explicit Workspace(std::unique_ptr<host::Database> db) : db_(std::move(db)) {}
+  std::unique_ptr<host::Database> db_;
   std::unique_ptr<host::Session> session_;
 };
 

@@ -22,8 +22,8 @@
 
 #include "host/UException.h"
 #include "host/session/Session.h"
+#include "host/table/Bases.h"
 #include "host/table/Database.h"
-#include "host/table/SqliteDatabase.h"
 #include "host/table/Table.h"
 #include "host/ui/Action.h"
 #include "host/ui/Description.h"
@@ -288,7 +288,7 @@ class Serveur::Impl {
     std::string id;
     std::string connexion;
     std::mutex m;
-    std::unique_ptr<host::SqliteDatabase> db;
+    std::unique_ptr<host::Database> db;
     host::ScriptedDriver ui;
     std::unique_ptr<host::Session> session;
     std::unique_ptr<ModeleEcran> modele;
@@ -307,7 +307,7 @@ class Serveur::Impl {
   auto avecSessionServeur(const std::string& societe, const std::string& utilisateur, F f) {
     std::lock_guard lock(base_);
     if (!db_) {
-      db_ = std::make_unique<host::SqliteDatabase>(config_.base, false);
+      db_ = host::ouvrirBase(config_.base, false);
       db_->delaiAttente(config_.attente);
     }
     host::ScriptedDriver ui;
@@ -496,7 +496,7 @@ class Serveur::Impl {
     e->id = aleatoire(12);
     e->connexion = c->jeton;
     try {
-      e->db = std::make_unique<host::SqliteDatabase>(config_.base, false);
+      e->db = host::ouvrirBase(config_.base, false);
       e->db->delaiAttente(config_.attente);
       e->session = std::make_unique<host::Session>(*e->db, e->ui, c->societe, c->utilisateur);
       e->session->setDataDir(config_.donnees);
@@ -936,7 +936,8 @@ class Serveur::Impl {
       utilisateur = c.utilisateur;
     }
     try {
-      host::SqliteDatabase db(config_.base, false);
+      auto base = host::ouvrirBase(config_.base, false);
+      host::Database& db = *base;
       db.delaiAttente(config_.attente);
       host::ScriptedDriver ui;
       host::Session session(db, ui, societe, utilisateur);
@@ -1133,7 +1134,7 @@ class Serveur::Impl {
   std::set<std::string> ecransExpires_;
 
   std::mutex base_;  // the server's own connection, one request at a time
-  std::unique_ptr<host::SqliteDatabase> db_;
+  std::unique_ptr<host::Database> db_;
 };
 
 Serveur::Serveur(ConfigServeur config) : impl_(std::make_unique<Impl>(std::move(config))) {}

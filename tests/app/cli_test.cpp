@@ -7,6 +7,8 @@
 #include <fstream>
 #include <random>
 
+#include "support/Programme.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,8 +64,7 @@ TEST_F(CliTest, InitIsIdempotentAndRefusesForeignFiles) {
   EXPECT_EQ(content, "not a database");
 
   db_ = (dir_ / "other.db").string();
-  std::string create = "sqlite3 " + db_ + " 'CREATE TABLE t(x)'";
-  ASSERT_EQ(system(create.c_str()), 0);
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, "CREATE TABLE t (x TEXT)", true), "");
   r = quarvo("init");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("not a QUARVO database"), std::string::npos);
@@ -150,18 +151,16 @@ TEST_F(CliTest, RunPrintsResultsAndOutcome) {
 TEST_F(CliTest, CheckFindsAPlantedDriftAndFixRemovesIt) {
   ASSERT_EQ(quarvo("init --demo").code, 0);
   std::string link =
-      "sqlite3 " + db_ +
-      " \"INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, "
+      "INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, "
       "COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT) VALUES ('0000005001', '0000000201', "
       "'0000000011', '0000000211', 'GAPECOM', '0000000401', 'CF26000001', '2026-03-02', 1, "
-      "'250.00')\"";
-  ASSERT_EQ(system(link.c_str()), 0);
+      "'250.00')";
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, link), "");
   ASSERT_EQ(quarvo("recompute 0000000211").code, 0);
   EXPECT_EQ(quarvo("check").code, 0);
   std::string drift =
-      "sqlite3 " + db_ +
-      " \"UPDATE AFLBUD SET VENG = '260.00', VREA = '5.00;5.00;5.00' WHERE IDENT = '0000000211'\"";
-  ASSERT_EQ(system(drift.c_str()), 0);
+      "UPDATE AFLBUD SET VENG = '260.00', VREA = '5.00;5.00;5.00' WHERE IDENT = '0000000211'";
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, drift), "");
   Result found = quarvo("check");
   EXPECT_EQ(found.code, 1);
   EXPECT_NE(found.out.find("0000000211  VENG     260.00  250.00      10.00"), std::string::npos)
@@ -182,15 +181,14 @@ TEST_F(CliTest, CheckFindsAPlantedDriftAndFixRemovesIt) {
   // link to a piece that does not exist: the figures match, the links do not; --fix leaves them.
   ASSERT_EQ(quarvo("impute").code, 0);
   std::string doubled =
-      "sqlite3 " + db_ +
-      " \"INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, "
+      "INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, "
       "COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT) SELECT '0000005002', AFEBUD_IDENT, "
       "AFAFFA_IDENT, '0000000212', COMPOSANT, COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT FROM "
       "QUARVO WHERE PIECE = 'CF26000002' LIMIT 1; INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, "
       "AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT) VALUES "
       "('0000005003', '0000000201', '0000000011', '0000000212', 'GAPEFAC', '0000009999', "
-      "'FF29999999', '2026-03-02', 1, '10.00')\"";
-  ASSERT_EQ(system(doubled.c_str()), 0);
+      "'FF29999999', '2026-03-02', 1, '10.00')";
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, doubled), "");
   ASSERT_EQ(quarvo("recompute 0000000212").code, 0);
   Result links = quarvo("check --fix");
   EXPECT_EQ(links.code, 1);
@@ -209,10 +207,10 @@ TEST_F(CliTest, CheckFindsAPlantedDriftAndFixRemovesIt) {
 // --fix gives it the budget of its number.
 TEST_F(CliTest, CheckNamesALineWhoseBudgetDisagreesWithItsNumber) {
   ASSERT_EQ(quarvo("init --demo").code, 0);
-  std::string damage = "sqlite3 " + db_ +
-                       " \"UPDATE AFLBUD SET AFEBUD_IDENT = '0000000202' WHERE IDENT = "
-                       "'0000000211'\"";
-  ASSERT_EQ(system(damage.c_str()), 0);
+  std::string damage =
+      "UPDATE AFLBUD SET AFEBUD_IDENT = '0000000202' WHERE IDENT = "
+      "'0000000211'";
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, damage), "");
   ASSERT_EQ(quarvo("impute").code, 0);  // writes the line's figures
   Result found = quarvo("check --line 0000000211");
   EXPECT_EQ(found.code, 1);
@@ -258,11 +256,10 @@ TEST_F(CliTest, TheCodesPeopleTypeAreTakenAndWhatNamesNothingIsSaid) {
 
   // Ambiguous or absent: the identifiers to type instead.
   std::string sql =
-      "sqlite3 " + db_ +
-      " \"INSERT INTO AFEBUD (IDENT, PIECE, AFAFFA_IDENT, AFAFFA_CODE) VALUES ('0000000299', "
+      "INSERT INTO AFEBUD (IDENT, PIECE, AFAFFA_IDENT, AFAFFA_CODE) VALUES ('0000000299', "
       "'MANUEL', '0000000011', 'AFF001'); INSERT INTO AFLBUD (IDENT, NUMERO, DESIG) VALUES "
-      "('0000000298', '0000000201|', 'Ligne créée par l''imputation')\"";
-  ASSERT_EQ(system(sql.c_str()), 0);
+      "('0000000298', '0000000201|', 'Ligne créée par l''imputation')";
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, sql), "");
   r = quarvo("report --budget MANUEL --export x.txt");
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("the code 'MANUEL' names 2 budgets: give one of their identifiers: "),
@@ -315,7 +312,7 @@ TEST_F(CliTest, AlertThresholdsAreTheCompanysAndDecideTheLevels) {
   ASSERT_EQ(quarvo("init --demo").code, 0);
   // A database made before the thresholds had a table: the defaults, and the table on the first
   // write.
-  ASSERT_EQ(system(("sqlite3 " + db_ + " 'DROP TABLE QUARVO_SEUILS'").c_str()), 0);
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, "DROP TABLE QUARVO_SEUILS"), "");
   Result r = quarvo("settings alerts");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,

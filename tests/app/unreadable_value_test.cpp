@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "support/Programme.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,9 +34,7 @@ class UnreadableValueTest : public ::testing::Test {
     err_ = lire(dir_ / "err");
     return WEXITSTATUS(status);
   }
-  void sqlite(const std::string& sql) {
-    ASSERT_EQ(std::system(("sqlite3 " + db_ + " \"" + sql + "\"").c_str()), 0);
-  }
+  void ecrire(const std::string& sql) { ASSERT_EQ(quarvo::test::autreProgramme(db_, sql), ""); }
   static std::string lire(const fs::path& p) {
     std::ifstream in(p);
     std::ostringstream s;
@@ -49,17 +49,17 @@ class UnreadableValueTest : public ::testing::Test {
 
 TEST_F(UnreadableValueTest, AnAmountOrDateThatDoesNotReadStopsTheCommandWithOneLine) {
   ASSERT_EQ(quarvo("init --demo"), 0);
-  sqlite("UPDATE AFLBUD SET VENG = '' WHERE IDENT = '0000000211'");
+  ecrire("UPDATE AFLBUD SET VENG = '' WHERE IDENT = '0000000211'");
   ASSERT_EQ(quarvo("dump AFLBUD --where IDENT=0000000211"), 0) << err_;
   EXPECT_NE(out_.find("\t0.00\t"), std::string::npos) << out_;  // empty is no value
 
-  sqlite("UPDATE AFLBUD SET VENG = 'abc' WHERE IDENT = '0000000211'");
+  ecrire("UPDATE AFLBUD SET VENG = 'abc' WHERE IDENT = '0000000211'");
   EXPECT_EQ(quarvo("dump AFLBUD"), 2);
   EXPECT_EQ(err_, "quarvo: AFLBUD.VENG: stored value 'abc' is not an amount\n");
   EXPECT_EQ(quarvo("check"), 2);
   EXPECT_EQ(err_, "quarvo: AFLBUD.VENG: stored value 'abc' is not an amount\n");
 
-  sqlite("UPDATE AFLBUD SET VENG = '0.00', DATE_DEBUT = '2026-02-30' WHERE IDENT = '0000000211'");
+  ecrire("UPDATE AFLBUD SET VENG = '0.00', DATE_DEBUT = '2026-02-30' WHERE IDENT = '0000000211'");
   EXPECT_EQ(quarvo("dump AFLBUD"), 2);
   EXPECT_EQ(err_, "quarvo: AFLBUD.DATE_DEBUT: stored value '2026-02-30' is not a date\n");
 }

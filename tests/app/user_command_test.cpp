@@ -129,8 +129,7 @@ TEST_F(UserCommandTest, RefusalsAreUsageErrorsThatChangeNothing) {
 }
 
 TEST_F(UserCommandTest, DatabaseMadeBeforeTheUsersGetsTheirTable) {
-  std::string drop = "sqlite3 '" + db_.string() + "' 'DROP TABLE \"QUARVO_UTILISATEURS\"'";
-  ASSERT_EQ(system(drop.c_str()), 0);
+  ASSERT_EQ(test::autreProgramme(db_, R"(DROP TABLE "QUARVO_UTILISATEURS")"), "");
   EXPECT_EQ(quarvo({"user", "list"}).texte, "no user may sign in yet (quarvo user add NAME)\n");
   Sortie add = quarvo({"user", "add", "alice", "--password-file", fichier("pw", "s3cret")});
   EXPECT_EQ(add.code, 0) << add.texte;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "host/session/Session.h"
-#include "host/table/SqliteDatabase.h"
+#include "host/table/Bases.h"
 #include "host/table/Table.h"
 #include "host/ui/ScriptedDriver.h"
 #include "suite/ImportTexte.h"
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 struct Banc {
   fs::path dir;
-  std::unique_ptr<host::SqliteDatabase> db;
+  std::unique_ptr<host::Database> db;
   host::ScriptedDriver ui;
   std::unique_ptr<host::Session> session;
   std::unique_ptr<host::Session::Scope> scope;
@@ -33,7 +33,7 @@ struct Banc {
   Banc() {
     dir = fs::temp_directory_path() / ("quarvo-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    db = std::make_unique<host::SqliteDatabase>(dir / "fuzz.db", true);
+    db = host::ouvrirBase(dir / "fuzz.db", true);
     std::ifstream in(fs::path(QUARVO_SOURCE_DIR) / "db" / "schema.sql");
     std::stringstream schema;
     schema << in.rdbuf();

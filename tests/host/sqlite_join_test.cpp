@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "host/UException.h"
+#include "host/table/SqliteDatabase.h"
 #include "host/table/Table.h"
 #include "support/TestSession.h"
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/UException.h"
+#include "host/table/SqliteDatabase.h"
 #include "host/table/Table.h"
 #include "support/Programme.h"
 #include "support/TestSession.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/UException.h"
+#include "host/table/Bases.h"
 #include "host/table/Database.h"
-#include "host/table/SqliteDatabase.h"
 #include "host/table/Table.h"
 #include "host/ui/ScriptedDriver.h"
 #include "support/TestSession.h"
@@ -22,7 +22,7 @@ class PromessesTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     t_.sql(R"(CREATE TABLE "T_PROMESSE" ("IDENT" TEXT NOT NULL PRIMARY KEY, "CODE" TEXT,
-               "M" DECIMAL_TEXT, "D" DATE_TEXT))");
+               "M" DECIMAL_TEXT, "D" DATE_TEXT, "L" DECIMAL_LIST_TEXT))");
     if (memoire()) t_.session().memoire(GetParam()).setKey({"IDENT"});
   }
   bool memoire() const { return std::string(GetParam()).rfind("M_", 0) == 0; }
@@ -104,6 +104,27 @@ TEST_P(PromessesTest, ValuesAreDataWhateverTheyHold) {
   EXPECT_EQ(c.valeur("CODE").toChaine(), ordre);
 }
 
+// A list of amounts (or dates) is its values joined by ';', on every store, so that dumps read
+// the same whichever store holds them; an empty date sorts before every date.
+TEST_P(PromessesTest, ListsKeepTheirJoinedTextAndAnEmptyDateSortsFirst) {
+  for (const char* ident : {"a", "b", "c"}) inserer(ident, "");
+  Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+  for (auto [ident, date] : {std::pair{"a", "2026-12-31"}, {"b", ""}, {"c", "2026-01-01"}}) {
+    ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine(ident)), 0);
+    c.ecrire("D", Valeur::date(*Date::parse(date)));
+    c.ecrire("L", Valeur::chaine(std::string(date).empty() ? "0.00" : "1035.00;-0.50;7.25"));
+    ASSERT_EQ(c.modifier(), 0) << ident;
+  }
+  EXPECT_EQ(idents({}, {"D"}), (std::vector<std::string>{"b", "c", "a"}));
+  ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("b")), 0);
+  EXPECT_EQ(c.valeur("L").toChaine(), "0.00");
+  if (!memoire()) {
+    EXPECT_EQ(t_.db().interroger(R"(SELECT "L" FROM "T_PROMESSE" WHERE "IDENT" = ?)",
+                                 {Valeur::chaine("a")}),
+              (std::vector<std::vector<std::string>>{{"1035.00;-0.50;7.25"}}));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesTest,
                          ::testing::Values("T_PROMESSE", "M_PROMESSE"));
 
@@ -113,7 +134,7 @@ class PromessesPersistantesTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     t_.sql(R"(CREATE TABLE "T_PROMESSE" ("IDENT" TEXT NOT NULL PRIMARY KEY, "CODE" TEXT))");
-    autre_ = std::make_unique<SqliteDatabase>(t_.db().path(), false);
+    autre_ = ouvrirBase(t_.db().path(), false);
     autre_->delaiAttente(std::chrono::milliseconds(200));
     session_ = std::make_unique<Session>(*autre_, ui_, "DEMO", "autre");
   }
@@ -138,7 +159,7 @@ class PromessesPersistantesTest : public ::testing::TestWithParam<const char*> {
     return c.compter();
   }
   test::TestSession t_;
-  std::unique_ptr<SqliteDatabase> autre_;
+  std::unique_ptr<Database> autre_;
   ScriptedDriver ui_;
   std::unique_ptr<Session> session_;
 };

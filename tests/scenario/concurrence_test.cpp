@@ -4,7 +4,6 @@
 // another program. Nothing is doubled, each summary counts what its own job wrote, nothing
 // fails without a word, and what cannot be done is left undone whole.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/table/Bases.h"
 #include "host/table/Database.h"
-#include "host/table/SqliteDatabase.h"
 #include "support/Programme.h"
 
 namespace quarvo {
@@ -54,8 +53,7 @@ int64_t liensEcrits(const std::string& journal) {
 std::vector<std::string> toutesLesLignes(const fs::path& db) {
   Lecture l(db);
   std::vector<std::string> out;
-  for (const auto& table :
-       l.lignes("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+  for (const auto& table : l.tables()) {
     for (auto& row : l.lignes("SELECT * FROM \"" + table + "\"")) out.push_back(table + '\t' + row);
   }
   std::sort(out.begin(), out.end());
@@ -63,12 +61,8 @@ std::vector<std::string> toutesLesLignes(const fs::path& db) {
 }
 
 void sql(const fs::path& db, const std::string& script) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, script.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
-  sqlite3_free(err);
-  sqlite3_close(h);
+  auto base = host::ouvrirBase(db, false);
+  EXPECT_NO_THROW(base->execScript(script)) << script;
 }
 
 using ConcurrenceTest = EssaiProgramme;
@@ -179,7 +173,7 @@ TEST_F(ConcurrenceTest, ADatabaseThatCannotBeWrittenEndsTheCommandAndLosesNothin
   // Another program holds the write lock past the wait.
   fs::path d = copie("verrou", {"cf.txt"});
   const auto avant = toutesLesLignes(d / "q.db");
-  auto autre = std::make_unique<host::SqliteDatabase>(d / "q.db", false);
+  auto autre = host::ouvrirBase(d / "q.db", false);
   auto verrou = std::make_unique<host::Transaction>(*autre);
   for (const std::vector<std::string>& commande :
        {std::vector<std::string>{"--wait", "1", "import", "--cf", (d / "cf.txt").string()},

@@ -148,7 +148,7 @@ class CrashTest : public EssaiProgramme {
                     },
                     {"cf.txt"},
                     {{"GAPECOM", "IDENT"},
-                     {"GAPLCOM", "substr(NUMERO, 1, instr(NUMERO, '|') - 1)"},
+                     {"GAPLCOM", "substr(NUMERO, 1, 10)"},  // the piece's identifier, 10 digits
                      {"QUARVO", "COMPOSANT_IDENT"}},
                     "SELECT COUNT(*) FROM GAPECOM"};
     tuerEtReprendre(travail, points);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "host/automate/Automate.h"
+#include "host/table/Bases.h"
 #include "support/TestSession.h"
 
 namespace quarvo::suite {
@@ -46,8 +47,8 @@ TEST(ZumndocTest, TwoProcessesNeverGetTheSameNumber) {
   if (child == 0) {
     // The child opens its own connection, as a second program would.
     ScriptedDriver ui;
-    SqliteDatabase db(dbFile, false);
-    Session s(db, ui, "DEMO", "child");
+    auto db = ouvrirBase(dbFile, false);
+    Session s(*db, ui, "DEMO", "child");
     Session::Scope scope(s);
     std::ofstream out(outFile);
     for (int i = 0; i < perProcess; ++i) out << attribuer(s, "AFLBUD") << "\n";

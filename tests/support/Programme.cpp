@@ -14,6 +14,8 @@
 #include <random>
 #include <thread>
 
+#include "host/table/Bases.h"
+
 extern char** environ;
 
 namespace quarvo::test {
@@ -100,13 +102,70 @@ bool horodatage(const std::string& colonne) {
   return colonne == "DATE_MAJ" || colonne == "HEURE_MAJ";
 }
 
+std::string autreProgramme(const fs::path& db, const std::string& sql, bool creer) {
+  try {
+    auto base = host::ouvrirBase(db, creer);
+    host::Transaction tx(*base);
+    base->execScript(sql);
+    tx.commit();
+    return "";
+  } catch (const std::exception& e) {
+    return sql + ": " + e.what();
+  }
+}
+
+Lecture::Lecture(const fs::path& db) {
+  try {
+    db_ = host::ouvrirBase(db, false);
+  } catch (const std::exception& e) {
+    erreur_ = db.string() + ": " + e.what();
+  }
+}
+
+Lecture::~Lecture() = default;
+
+std::vector<std::string> Lecture::lignes(const std::string& sql) {
+  std::vector<std::string> out;
+  if (!db_) return out;
+  try {
+    for (const auto& valeurs : db_->interroger(sql)) {
+      std::string ligne;
+      for (size_t i = 0; i < valeurs.size(); ++i) {
+        if (i > 0) ligne += '\t';
+        ligne += valeurs[i];
+      }
+      out.push_back(std::move(ligne));
+    }
+  } catch (const std::exception& e) {
+    erreur_ = sql + ": " + e.what();
+  }
+  return out;
+}
+
+std::string Lecture::colonnes(const std::string& table) {
+  std::string liste;
+  host::TableStore* store = db_ ? db_->store(table) : nullptr;
+  if (store == nullptr) {
+    erreur_ = "no table " + table;
+    return liste;
+  }
+  for (const auto& info : store->schema().columns()) {
+    if (horodatage(info.name)) continue;
+    liste += (liste.empty() ? "" : ", ") + ("coalesce(CAST(\"" + info.name + "\" AS TEXT), '\\N')");
+  }
+  return liste;
+}
+
+std::vector<std::string> Lecture::tables() {
+  return db_ ? db_->tableNames() : std::vector<std::string>{};
+}
+
 // Every row of every table (pieces, lines, links, budgets, results, counters, staging...), as
 // "TABLE<tab>values", sorted.
 std::vector<std::string> etat(const fs::path& db, std::string& erreur) {
   Lecture l(db);
   std::vector<std::string> out;
-  for (const auto& table : l.lignes(
-           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")) {
+  for (const auto& table : l.tables()) {
     for (auto& ligne : l.lignes("SELECT " + l.colonnes(table) + " FROM \"" + table + "\"")) {
       out.push_back(table + '\t' + ligne);
     }

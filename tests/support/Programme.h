@@ -1,17 +1,19 @@
 // The quarvo program run by tests as a user runs it: child processes on a database file, killed
-// when a test says so, and what a database holds read back with SQLite itself once they ended.
+// when a test says so, and what a database holds read back through the store once they ended.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host/table/Database.h"
 
 namespace quarvo::test {
 
@@ -57,57 +59,35 @@ std::string lire(const fs::path& file);
 // stamps of pieces and links. Two uninterrupted runs of the same job differ only in these.
 bool horodatage(const std::string& colonne);
 
-// A read-only connection to a database file no program is writing.
+// A connection to a database no program is writing, that reads it through the store's
+// interface: what any store holds reads the same.
 class Lecture {
  public:
-  explicit Lecture(const fs::path& db) {
-    if (sqlite3_open_v2(db.c_str(), &h_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      erreur_ = db.string() + ": " + sqlite3_errmsg(h_);
-    }
-  }
-  ~Lecture() { sqlite3_close(h_); }
+  explicit Lecture(const fs::path& db);
+  ~Lecture();
   Lecture(const Lecture&) = delete;
   Lecture& operator=(const Lecture&) = delete;
 
-  // Rows of `sql`, values joined by tabs, NULL as \N.
-  std::vector<std::string> lignes(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-      erreur_ = sql + ": " + sqlite3_errmsg(h_);
-      return out;
-    }
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      std::string ligne;
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const unsigned char* v = sqlite3_column_text(st, i);
-        if (i > 0) ligne += '\t';
-        ligne += v != nullptr ? reinterpret_cast<const char*>(v) : "\\N";
-      }
-      out.push_back(std::move(ligne));
-    }
-    sqlite3_finalize(st);
-    return out;
-  }
-
-  // The columns of `table` that a run's result is made of, quoted for a SELECT.
-  std::string colonnes(const std::string& table) {
-    std::string liste;
-    for (const auto& info : lignes("PRAGMA table_info(\"" + table + "\")")) {
-      std::string nom = info.substr(info.find('\t') + 1);
-      nom = nom.substr(0, nom.find('\t'));
-      if (horodatage(nom)) continue;
-      liste += (liste.empty() ? "\"" : ", \"") + nom + "\"";
-    }
-    return liste;
-  }
+  // Rows of `sql` (a query in the SQL every store speaks), values joined by tabs, NULL as
+  // empty text.
+  std::vector<std::string> lignes(const std::string& sql);
+  // The columns of `table` that a run's result is made of, quoted for a SELECT, each NULL
+  // read as \N.
+  std::string colonnes(const std::string& table);
+  // Every table of the database, by name.
+  std::vector<std::string> tables();
 
   const std::string& erreur() const { return erreur_; }
 
  private:
-  sqlite3* h_ = nullptr;
+  std::unique_ptr<host::Database> db_;
   std::string erreur_;
 };
+
+// Runs the statements `sql` (in the SQL every store speaks) on `db` in one transaction of a
+// connection of its own, as another program of the site would; `creer` makes a new database.
+// "" when they ran, else what went wrong.
+std::string autreProgramme(const fs::path& db, const std::string& sql, bool creer = false);
 
 // Every row of every table (pieces, lines, links, budgets, results, counters, staging...), as
 // "TABLE<tab>values", sorted, without the update stamps.

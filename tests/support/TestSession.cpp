@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "host/table/Bases.h"
 #include "host/table/Table.h"
 
 namespace quarvo::test {
@@ -25,7 +26,7 @@ TestSession::TestSession(bool demo, const std::string& company) {
   std::random_device rd;
   dir_ = std::filesystem::temp_directory_path() / ("quarvo-test-" + std::to_string(rd()));
   std::filesystem::create_directories(dir_);
-  db_ = std::make_unique<SqliteDatabase>(dir_ / "test.db", true);
+  db_ = ouvrirBase(dir_ / "test.db", true);
   db_->execScript(slurp(sourceDir() / "db" / "schema.sql"));
   if (demo) db_->execScript(slurp(sourceDir() / "db" / "demo.sql"));
   session_ = std::make_unique<Session>(*db_, ui_, company, "demo");

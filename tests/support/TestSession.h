@@ -1,4 +1,4 @@
-// A fresh database and session for one test: a temporary SQLite file with the schema (and the
+// A fresh database and session for one test: a temporary database with the schema (and the
 // demo data when asked), a scripted driver whose transcript the test reads, and the session
 // made current for the test's lifetime.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/session/Session.h"
-#include "host/table/SqliteDatabase.h"
+#include "host/table/Database.h"
 #include "host/ui/ScriptedDriver.h"
 
 namespace quarvo::test {
@@ -18,7 +18,7 @@ class TestSession {
   explicit TestSession(bool demo = false, const std::string& company = "DEMO");
   ~TestSession();
 
-  host::SqliteDatabase& db() { return *db_; }
+  host::Database& db() { return *db_; }
   host::Session& session() { return *session_; }
   host::ScriptedDriver& ui() { return ui_; }
   const std::filesystem::path& dir() const { return dir_; }
@@ -30,7 +30,7 @@ class TestSession {
 
  private:
   std::filesystem::path dir_;
-  std::unique_ptr<host::SqliteDatabase> db_;
+  std::unique_ptr<host::Database> db_;
   host::ScriptedDriver ui_;
   std::unique_ptr<host::Session> session_;
   std::unique_ptr<host::Session::Scope> scope_;

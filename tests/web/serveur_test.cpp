@@ -18,8 +18,8 @@
 #include "app/LinesCommand.h"
 #include "app/WhereCommand.h"
 #include "app/Workspace.h"
+#include "host/table/Bases.h"
 #include "host/table/Database.h"
-#include "host/table/SqliteDatabase.h"
 #include "support/Audit.h"
 #include "support/Programme.h"
 #include "support/TestSession.h"
@@ -474,8 +474,8 @@ TEST_F(ServeurTest, AWriterWaitingPastItsWaitIsAnsweredAndWritesNothing) {
   ASSERT_FALSE(id.empty()) << c.dernier;
   ASSERT_TRUE(c.jouer(id, "new LST") && c.jouer(id, "cell LST 1 LST_C1 CF26000003"));
   // Another program holds the write lock longer than the server's wait (1 s in these tests).
-  host::SqliteDatabase autre(t_.db().path(), false);
-  auto verrou = std::make_unique<host::Transaction>(autre);
+  auto autre = host::ouvrirBase(t_.db().path(), false);
+  auto verrou = std::make_unique<host::Transaction>(*autre);
   auto debut = std::chrono::steady_clock::now();
   EXPECT_FALSE(c.jouer(id, "press B_VALID_DOC"));
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(10));

@@ -52,6 +52,17 @@ class Database {
     bool operator==(const Marque&) const = default;
   };
   virtual Marque marque() = 0;
+
+  // How long a statement waits for another connection's lock before it fails (30 s unless set).
+  virtual void delaiAttente(std::chrono::milliseconds delai) = 0;
+  // The rows of one query that only reads (tools and tests that read what the tables hold),
+  // written in the SQL every store speaks: quoted names, `?` parameters, standard functions
+  // (no store's own words). Each value is its stored text form (amounts and dates as the
+  // tables' canonical text), NULL as empty text. `parametres` are bound in order. Runs on this
+  // connection, inside its open transaction if any, and sees what it wrote. Throws UException
+  // when the text is not one query that only reads, or when the store refuses it.
+  virtual std::vector<std::vector<std::string>> interroger(
+      const std::string& sql, const std::vector<Valeur>& parametres = {}) = 0;
 };
 
 // Begins a read of one moment in its constructor and ends it in its destructor.

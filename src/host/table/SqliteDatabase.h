@@ -73,16 +73,10 @@ class SqliteDatabase : public Database {
   void finirLecture() override;
   Marque marque() override;
   std::unique_ptr<CurseurJoint> joindre(const Jointure& jointure) override;
-  // How long a statement waits for another connection's lock before it fails (30 s unless set).
-  void delaiAttente(std::chrono::milliseconds delai);
-
-  // The rows of one read-only SQL query (tools and tests that read what the tables hold), each
-  // value as SQLite's text of it, NULL as empty text. `parametres` are bound to the query's
-  // parameters in order. Runs on this connection, inside its open transaction if any, after
-  // the updates the stores hold in memory are written. Throws UException when the text is not
-  // one query that only reads, or when SQLite refuses it.
-  std::vector<std::vector<std::string>> interroger(const std::string& sql,
-                                                   const std::vector<Valeur>& parametres = {});
+  void delaiAttente(std::chrono::milliseconds delai) override;
+  // Writes the updates the stores hold in memory first; SQLite's text of each value.
+  std::vector<std::vector<std::string>> interroger(
+      const std::string& sql, const std::vector<Valeur>& parametres = {}) override;
   // Copies of the log into the file done so far by the background thread.
   int64_t checkpointsEnFond() const;
 

@@ -109,8 +109,10 @@ CiblesDeclencheurs SqliteSchema::cibles(const std::string& table) const {
 
 std::vector<std::string> SqliteSchema::tables() {
   std::vector<std::string> names;
-  sqlite3_stmt* st =
-      statements_.prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  sqlite3_stmt* st = statements_.prepare(
+      // Names beginning "sqlite_" are SQLite's own tables (statistics, sequences).
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND substr(name, 1, 7) <> 'sqlite_' "
+      "ORDER BY name");
   Reset reset{st};
   while (sqlite3_step(st) == SQLITE_ROW) {
     names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "host/session/Session.h"
-#include "host/table/SqliteDatabase.h"
+#include "host/table/Bases.h"
 #include "host/ui/Ecran.h"
 #include "host/ui/ScriptedDriver.h"
 #include "quarvo/report/ReportFixture.h"
@@ -212,8 +212,8 @@ TEST(Seletat1Test, OneSelectionGivesEveryOutputUntilSomethingIsWritten) {
   EXPECT_EQ(f.lignes(), table);
 
   // Another program changes an amount: the next output is built from the file again.
-  host::SqliteDatabase ecrivain(f.t().dir() / "test.db", false);
-  ecrivain.execScript(R"(UPDATE "QUARVO" SET "HT" = '2000.00' WHERE "IDENT" = 'L06')");
+  auto ecrivain = host::ouvrirBase(f.t().dir() / "test.db", false);
+  ecrivain->execScript(R"(UPDATE "QUARVO" SET "HT" = '2000.00' WHERE "IDENT" = 'L06')");
   EXPECT_TRUE(selectionne("apres.txt"));
   EXPECT_TRUE(contient(f.lignes(), "CF26000003 | Reprise des murets de la cour | 0.00 2600.00"))
       << f.lignes();
@@ -250,18 +250,18 @@ TEST(Seletat1Test, AnotherUsersWriteDuringTheSelectionWaitsForNothingAndIsNotSee
   host::Session autreSession(f.t().db(), pilote, "DEMO", "demo");
   autreSession.setDataDir(test::sourceDir() / "db");
   host::Session::Scope scope(autreSession);
-  host::SqliteDatabase ecrivain(f.t().dir() / "test.db", false);
-  ecrivain.delaiAttente(std::chrono::milliseconds(100));
+  auto ecrivain = host::ouvrirBase(f.t().dir() / "test.db", false);
+  ecrivain->delaiAttente(std::chrono::milliseconds(100));
   std::string echec = "not run";
   pilote.pendant = [&] {
     try {
-      ecrivain.execScript(R"(BEGIN IMMEDIATE;
-        UPDATE "QUARVO" SET "HT" = '2000.00' WHERE "IDENT" = 'L06';
+      host::Transaction tx(*ecrivain);
+      ecrivain->execScript(R"(UPDATE "QUARVO" SET "HT" = '2000.00' WHERE "IDENT" = 'L06';
         UPDATE "QUARVO" SET "HT" = '1950.00' WHERE "IDENT" = 'L12';
         INSERT INTO "QUARVO" ("IDENT","AFEBUD_IDENT","AFAFFA_IDENT","AFAFFA_CODE","AFLBUD_IDENT",
           "COMPOSANT","COMPOSANT_IDENT","PIECE","DATE_PIECE","QTE","HT") VALUES ('L15','0000000202',
-          '0000000012','AFF002','0000000221','GAPECOM','0000000401','CF26000001','2026-07-01',1,'5.00');
-        COMMIT;)");
+          '0000000012','AFF002','0000000221','GAPECOM','0000000401','CF26000001','2026-07-01',1,'5.00');)");
+      tx.commit();
       echec.clear();
     } catch (const std::exception& e) {
       echec = e.what();
