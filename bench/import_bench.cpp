@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     genererFichier(file, lines);
 
     host::SqliteDatabase db(dir / "quarvo.db", true);
-    db.execScript(lire(source / "db" / "schema.sql"));
+    host::installerSchema(db, source / "db");
     db.execScript("BEGIN;" + lire(source / "db" / "demo.sql") + "COMMIT;");
     host::ScriptedDriver ui;
     host::Session session(db, ui, "DEMO", "bench");

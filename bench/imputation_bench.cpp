@@ -78,7 +78,7 @@ fs::path base(int64_t orders) {
   fs::path data = fs::path(QUARVO_SOURCE_DIR) / "db";
   {
     host::SqliteDatabase database(db, true);
-    database.execScript(slurp(data / "schema.sql"));
+    host::installerSchema(database, data);
     database.execScript(slurp(data / "demo.sql"));
   }
   imputer(db);

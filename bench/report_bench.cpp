@@ -43,13 +43,6 @@ namespace fs = std::filesystem;
 int projets = 1000;
 std::string programme;
 
-std::string lire(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // This process's peak resident memory, in MB.
 double pointeMb() {
   std::ifstream status("/proc/self/status");
@@ -112,7 +105,7 @@ void generer(int n) {
   fs::path file = baseDe(n);
   if (fs::exists(file)) return;
   host::SqliteDatabase db(file, true);
-  db.execScript(lire(fs::path(QUARVO_SOURCE_DIR) / "db" / "schema.sql"));
+  host::installerSchema(db, fs::path(QUARVO_SOURCE_DIR) / "db");
   db.execScript("BEGIN;" + donnees(n) + "COMMIT;");
 }
 

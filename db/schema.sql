@@ -2,8 +2,11 @@
 -- the purchasing side (base GESCOM), the runtime ($$) and the sibling-module stand-ins.
 -- One database file holds all bases, so one transaction covers pieces, links and budget lines.
 --
--- Run as one script (sqlite3_exec). Every statement is idempotent: running the script
--- again on an existing database changes nothing.
+-- Run as one script, with derivations.tsv beside it (the values the database derives from
+-- other columns of a row, written by each store in its own dialect). Every statement is
+-- idempotent: running the script again on an existing database changes nothing. Only what
+-- every store reads: CREATE TABLE and CREATE INDEX with IF NOT EXISTS, and INSERT ... SELECT
+-- ... WHERE NOT EXISTS for the rows the schema holds itself.
 --
 -- Declared column types tell the runtime how to convert a stored value:
 --   TEXT               plain text
@@ -14,7 +17,7 @@
 --   TIME_TEXT          time of day '14:05:00'
 --   DECIMAL_LIST_TEXT  several exact amounts joined by ';' ('10.00;10.00;10.00')
 --   DATE_LIST_TEXT     several ISO dates joined by ';'
--- All of them get TEXT affinity from SQLite except INTEGER and REAL.
+-- Each store keeps them in types of its own; the text forms above are what it hands out.
 --
 -- Identifiers ("IDENT") are 10-digit zero-padded texts ('0000000042'), so text order is
 -- numeric order. A line's "NUMERO" is its header's IDENT, '|', then the line number.
@@ -32,8 +35,10 @@ CREATE TABLE IF NOT EXISTS "QUARVO_META" (
     "CLE"    TEXT NOT NULL PRIMARY KEY,
     "VALEUR" TEXT
 );
-INSERT OR IGNORE INTO "QUARVO_META" ("CLE", "VALEUR") VALUES ('application', 'QUARVO');
-INSERT OR IGNORE INTO "QUARVO_META" ("CLE", "VALEUR") VALUES ('schema_version', '1');
+INSERT INTO "QUARVO_META" ("CLE", "VALEUR") SELECT 'application', 'QUARVO'
+ WHERE NOT EXISTS (SELECT 1 FROM "QUARVO_META" WHERE "CLE" = 'application');
+INSERT INTO "QUARVO_META" ("CLE", "VALEUR") SELECT 'schema_version', '1'
+ WHERE NOT EXISTS (SELECT 1 FROM "QUARVO_META" WHERE "CLE" = 'schema_version');
 
 ------------------------------------------------------------------------------------------
 -- Link table (base VOVOVA, owner: QUARVO)
@@ -43,7 +48,7 @@ INSERT OR IGNORE INTO "QUARVO_META" ("CLE", "VALEUR") VALUES ('schema_version', 
 -- entry to one budget line, with the quantity and amount of the piece that belong to it.
 -- "CLE_COMPO"  = budget line IDENT | component | piece number   (is this piece on this line?)
 -- "CLE_COMPO2" = component | component IDENT |                  (every link of one piece)
--- Both keys are derived from the other columns by the triggers below, so every writer
+-- Both keys are derived from the other columns by the database (derivations.tsv), so every writer
 -- (link document, imputation, import, cancellation) finds rows by them without building them.
 CREATE TABLE IF NOT EXISTS "QUARVO" (
     "IDENT"           TEXT NOT NULL PRIMARY KEY,
@@ -69,25 +74,6 @@ CREATE INDEX IF NOT EXISTS "IX_QUARVO_CLE_COMPO2" ON "QUARVO" ("CLE_COMPO2");
 CREATE INDEX IF NOT EXISTS "IX_QUARVO_COMPOSANT" ON "QUARVO" ("COMPOSANT", "COMPOSANT_IDENT");
 CREATE INDEX IF NOT EXISTS "IX_QUARVO_AFAFFA_IDENT" ON "QUARVO" ("AFAFFA_IDENT");
 CREATE INDEX IF NOT EXISTS "IX_QUARVO_AFEBUD_IDENT" ON "QUARVO" ("AFEBUD_IDENT");
-
-CREATE TRIGGER IF NOT EXISTS "TR_QUARVO_CLES_INS" AFTER INSERT ON "QUARVO"
-BEGIN
-    UPDATE "QUARVO"
-       SET "CLE_COMPO"  = coalesce(NEW."AFLBUD_IDENT", '') || '|' || coalesce(NEW."COMPOSANT", '')
-                          || '|' || coalesce(NEW."PIECE", ''),
-           "CLE_COMPO2" = coalesce(NEW."COMPOSANT", '') || '|' || coalesce(NEW."COMPOSANT_IDENT", '') || '|'
-     WHERE rowid = NEW.rowid;
-END;
-
-CREATE TRIGGER IF NOT EXISTS "TR_QUARVO_CLES_UPD"
-AFTER UPDATE OF "AFLBUD_IDENT", "COMPOSANT", "COMPOSANT_IDENT", "PIECE" ON "QUARVO"
-BEGIN
-    UPDATE "QUARVO"
-       SET "CLE_COMPO"  = coalesce(NEW."AFLBUD_IDENT", '') || '|' || coalesce(NEW."COMPOSANT", '')
-                          || '|' || coalesce(NEW."PIECE", ''),
-           "CLE_COMPO2" = coalesce(NEW."COMPOSANT", '') || '|' || coalesce(NEW."COMPOSANT_IDENT", '') || '|'
-     WHERE rowid = NEW.rowid;
-END;
 
 -- Alert thresholds of a budget line's consumption, per company (owner: QUARVO): percentages of
 -- the line's budget from which a line is at "attention", at "critical", and above which it is
@@ -284,7 +270,7 @@ CREATE UNIQUE INDEX IF NOT EXISTS "UX_AFPRES_CODE" ON "AFPRES" ("CODE");
 -- Project budget headers (owner: AFEBUD). "PIECE" is the budget number ('MANUEL' for a
 -- budget entered by hand); "ORIGINE" 'GCPEDEV' or 'GCPECOM' when built from a customer
 -- quote or order. "CODE_ETAT": A anticipated, E in progress, P partly invoiced, T fully
--- invoiced, C closed. "CLE_COMPO2" = project code | budget number (filled by trigger),
+-- invoiced, C closed. "CLE_COMPO2" = project code | budget number (derived),
 -- the key by which imported pieces name their budget.
 CREATE TABLE IF NOT EXISTS "AFEBUD" (
     "IDENT"         TEXT NOT NULL PRIMARY KEY,
@@ -306,20 +292,6 @@ CREATE TABLE IF NOT EXISTS "AFEBUD" (
 CREATE INDEX IF NOT EXISTS "IX_AFEBUD_AFAFFA_IDENT" ON "AFEBUD" ("AFAFFA_IDENT");
 CREATE INDEX IF NOT EXISTS "IX_AFEBUD_CLE_COMPO2" ON "AFEBUD" ("CLE_COMPO2");
 CREATE INDEX IF NOT EXISTS "IX_AFEBUD_DATE_CREATION" ON "AFEBUD" ("DATE_CREATION");
-
-CREATE TRIGGER IF NOT EXISTS "TR_AFEBUD_CLE_INS" AFTER INSERT ON "AFEBUD"
-BEGIN
-    UPDATE "AFEBUD"
-       SET "CLE_COMPO2" = coalesce(NEW."AFAFFA_CODE", '') || '|' || coalesce(NEW."PIECE", '')
-     WHERE rowid = NEW.rowid;
-END;
-
-CREATE TRIGGER IF NOT EXISTS "TR_AFEBUD_CLE_UPD" AFTER UPDATE OF "AFAFFA_CODE", "PIECE" ON "AFEBUD"
-BEGIN
-    UPDATE "AFEBUD"
-       SET "CLE_COMPO2" = coalesce(NEW."AFAFFA_CODE", '') || '|' || coalesce(NEW."PIECE", '')
-     WHERE rowid = NEW.rowid;
-END;
 
 -- Budget lines (owner: AFLBUD). "NUMERO" = budget IDENT | line number (a line created by
 -- imputation or import may carry the budget IDENT and '|' only). "STYLE" 0 is a service
@@ -358,22 +330,6 @@ CREATE INDEX IF NOT EXISTS "IX_AFLBUD_NUMERO" ON "AFLBUD" ("NUMERO");
 CREATE INDEX IF NOT EXISTS "IX_AFLBUD_AFEBUD_IDENT" ON "AFLBUD" ("AFEBUD_IDENT");
 CREATE INDEX IF NOT EXISTS "IX_AFLBUD_AFAFFA_IDENT" ON "AFLBUD" ("AFAFFA_IDENT");
 CREATE INDEX IF NOT EXISTS "IX_AFLBUD_AFPRES_IDENT" ON "AFLBUD" ("AFPRES_IDENT");
-
-CREATE TRIGGER IF NOT EXISTS "TR_AFLBUD_BUDGET_INS" AFTER INSERT ON "AFLBUD"
-WHEN coalesce(NEW."AFEBUD_IDENT", '') = '' AND instr(coalesce(NEW."NUMERO", ''), '|') > 1
-BEGIN
-    UPDATE "AFLBUD"
-       SET "AFEBUD_IDENT" = substr(NEW."NUMERO", 1, instr(NEW."NUMERO", '|') - 1)
-     WHERE rowid = NEW.rowid;
-END;
-
-CREATE TRIGGER IF NOT EXISTS "TR_AFLBUD_BUDGET_UPD" AFTER UPDATE OF "NUMERO" ON "AFLBUD"
-WHEN instr(coalesce(NEW."NUMERO", ''), '|') > 1
-BEGIN
-    UPDATE "AFLBUD"
-       SET "AFEBUD_IDENT" = substr(NEW."NUMERO", 1, instr(NEW."NUMERO", '|') - 1)
-     WHERE rowid = NEW.rowid;
-END;
 
 -- Results by project, purchase post and month (owner: AFRESU), kept by "MAJ_AFRESU" from
 -- the committed amounts of orders and recomputed for a period by "CALCUL_RAF_D".
@@ -518,7 +474,7 @@ CREATE UNIQUE INDEX IF NOT EXISTS "UX_SVCCIVIL_CODE" ON "SVCCIVIL" ("CODE");
 -- One row per line of the file; the lines of one piece share "NUMERO_DOC". All four have
 -- the same columns so that one loader serves them: "BUDGET" is not read for DF,
 -- "SOLDE" not for FF, "NUMERO", "TYPE" and "VALIDE" only for FF. "IDENT" is a surrogate
--- key in load order, given from the row id when the loader leaves it empty.
+-- key in load order, given from the row key when the loader leaves it empty (derived).
 CREATE TABLE IF NOT EXISTS "IMM_PIECE_DF" (
     "IDENT"         TEXT PRIMARY KEY,
     "NUMERO_DOC"    TEXT,
@@ -542,12 +498,6 @@ CREATE TABLE IF NOT EXISTS "IMM_PIECE_DF" (
     "LIGNE_FICHIER" INTEGER                       -- line of the source file
 );
 CREATE INDEX IF NOT EXISTS "IX_IMM_PIECE_DF_NUMERO_DOC" ON "IMM_PIECE_DF" ("NUMERO_DOC");
-CREATE TRIGGER IF NOT EXISTS "TR_IMM_PIECE_DF_IDENT" AFTER INSERT ON "IMM_PIECE_DF"
-WHEN coalesce(NEW."IDENT", '') = ''
-BEGIN
-    UPDATE "IMM_PIECE_DF" SET "IDENT" = printf('%010d', NEW.rowid) WHERE rowid = NEW.rowid;
-END;
-
 CREATE TABLE IF NOT EXISTS "IMM_PIECE_CF" (
     "IDENT"         TEXT PRIMARY KEY,
     "NUMERO_DOC"    TEXT,
@@ -571,12 +521,6 @@ CREATE TABLE IF NOT EXISTS "IMM_PIECE_CF" (
     "LIGNE_FICHIER" INTEGER
 );
 CREATE INDEX IF NOT EXISTS "IX_IMM_PIECE_CF_NUMERO_DOC" ON "IMM_PIECE_CF" ("NUMERO_DOC");
-CREATE TRIGGER IF NOT EXISTS "TR_IMM_PIECE_CF_IDENT" AFTER INSERT ON "IMM_PIECE_CF"
-WHEN coalesce(NEW."IDENT", '') = ''
-BEGIN
-    UPDATE "IMM_PIECE_CF" SET "IDENT" = printf('%010d', NEW.rowid) WHERE rowid = NEW.rowid;
-END;
-
 CREATE TABLE IF NOT EXISTS "IMM_PIECE_BF" (
     "IDENT"         TEXT PRIMARY KEY,
     "NUMERO_DOC"    TEXT,
@@ -600,12 +544,6 @@ CREATE TABLE IF NOT EXISTS "IMM_PIECE_BF" (
     "LIGNE_FICHIER" INTEGER
 );
 CREATE INDEX IF NOT EXISTS "IX_IMM_PIECE_BF_NUMERO_DOC" ON "IMM_PIECE_BF" ("NUMERO_DOC");
-CREATE TRIGGER IF NOT EXISTS "TR_IMM_PIECE_BF_IDENT" AFTER INSERT ON "IMM_PIECE_BF"
-WHEN coalesce(NEW."IDENT", '') = ''
-BEGIN
-    UPDATE "IMM_PIECE_BF" SET "IDENT" = printf('%010d', NEW.rowid) WHERE rowid = NEW.rowid;
-END;
-
 CREATE TABLE IF NOT EXISTS "IMM_PIECE_FF" (
     "IDENT"         TEXT PRIMARY KEY,
     "NUMERO_DOC"    TEXT,
@@ -629,12 +567,6 @@ CREATE TABLE IF NOT EXISTS "IMM_PIECE_FF" (
     "LIGNE_FICHIER" INTEGER
 );
 CREATE INDEX IF NOT EXISTS "IX_IMM_PIECE_FF_NUMERO_DOC" ON "IMM_PIECE_FF" ("NUMERO_DOC");
-CREATE TRIGGER IF NOT EXISTS "TR_IMM_PIECE_FF_IDENT" AFTER INSERT ON "IMM_PIECE_FF"
-WHEN coalesce(NEW."IDENT", '') = ''
-BEGIN
-    UPDATE "IMM_PIECE_FF" SET "IDENT" = printf('%010d', NEW.rowid) WHERE rowid = NEW.rowid;
-END;
-
 -- Errors found by the import control and the accounting analysis (owner: QUARVO): one row
 -- per fault. "COMPOSANT" names the staging table or piece table, "CODE" the document
 -- number, "DESIG" the piece, "CMT" what is wrong. "IDENT" numbers go on from the highest.

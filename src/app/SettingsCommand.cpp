@@ -61,7 +61,7 @@ int runSettingsAlerts(Session& session, const std::vector<std::string>& values,
   if (session.store("QUARVO_SEUILS") == nullptr) {
     // A database made before the table existed: the schema, every statement of which leaves
     // what is there as it is, adds it.
-    session.db().execScript(readFile(dataDir() / "schema.sql"));
+    host::installerSchema(session.db(), dataDir());
   }
   Table t(nullptr, "VOVOVA", "QUARVO_SEUILS", "REGLAGES");
   bool existe = t.chercher(3, "IDENT", '=', Valeur::chaine(session.societe())) == 0;

@@ -96,7 +96,7 @@ std::string motDePasse(const UserOptions& o, std::ostream& err) {
 // what is there as it is.
 void tableDesUtilisateurs(Session& session) {
   if (session.store("QUARVO_UTILISATEURS") == nullptr) {
-    session.db().execScript(readFile(dataDir() / "schema.sql"));
+    host::installerSchema(session.db(), dataDir());
   }
 }
 

@@ -102,10 +102,9 @@ std::unique_ptr<Workspace> Workspace::init(const std::filesystem::path& file) {
     }
   }
   auto db = connect(file, true);
-  std::string schema = readFile(dataDir() / "schema.sql");
   try {
     Transaction tx(*db);
-    db->execScript(schema);
+    installerSchema(*db, dataDir());
     tx.commit();
   } catch (const UException& e) {
     throw UsageError(std::string("cannot create the schema: ") + e.what());

@@ -34,10 +34,7 @@ struct Banc {
     dir = fs::temp_directory_path() / ("quarvo-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     db = host::ouvrirBase(dir / "fuzz.db", true);
-    std::ifstream in(fs::path(QUARVO_SOURCE_DIR) / "db" / "schema.sql");
-    std::stringstream schema;
-    schema << in.rdbuf();
-    db->execScript(schema.str());
+    host::installerSchema(*db, fs::path(QUARVO_SOURCE_DIR) / "db");
     session = std::make_unique<host::Session>(*db, ui, "DEMO", "fuzz");
     scope = std::make_unique<host::Session::Scope>(*session);
   }

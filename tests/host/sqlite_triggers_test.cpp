@@ -2,7 +2,13 @@
 // the row that fired it, and when it cannot tell.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "host/table/Schema.h"
 #include "host/table/SqliteDeclencheur.h"
+#include "host/table/SqliteDerivations.h"
 #include "support/TestSession.h"
 
 namespace quarvo::host {
@@ -56,6 +62,56 @@ TEST(SqliteTriggerTextTest, TheSchemaTriggersWriteOnlyTheirOwnRow) {
     EXPECT_TRUE(lu.compris) << d[1];
     for (const auto& e : lu.ecritures) EXPECT_TRUE(e.ligneDeclencheuse) << d[1] << " " << e.table;
   }
+}
+
+std::string lire(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The statements of a script, each on one line with single spaces, without comments.
+std::vector<std::string> instructions(const std::string& sql) {
+  std::string texte = std::regex_replace(sql, std::regex("--[^\n]*"), "");
+  texte = std::regex_replace(texte, std::regex("\\s+"), " ");
+  std::vector<std::string> out;
+  for (size_t debut = 0, fin; (fin = texte.find("END;", debut)) != std::string::npos;
+       debut = fin + 4) {
+    std::string t = texte.substr(debut, fin + 4 - debut);
+    out.push_back(t.substr(t.find_first_not_of(' ')));
+  }
+  return out;
+}
+
+std::vector<std::string> declencheurs(Database& db) {
+  std::vector<std::string> noms;
+  for (const auto& r :
+       db.interroger("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")) {
+    noms.push_back(r[0]);
+  }
+  return noms;
+}
+
+// The derivations are written as the triggers a database made by the earlier version of the
+// schema holds, word for word and by the same names: installing the schema on such a file
+// leaves its triggers as they are and adds none.
+TEST(SqliteDerivationsTest, AFileMadeBeforeKeepsItsTriggersAndGetsNoSecond) {
+  const auto source = test::sourceDir();
+  const std::string avant = lire(source / "tests/data/sqlite-declencheurs-avant.sql");
+  EXPECT_EQ(instructions(declencheursSqlite(lireDerivations(lire(source / "db/derivations.tsv")))),
+            instructions(avant));
+
+  test::TestSession t;
+  const auto noms = declencheurs(t.db());
+  ASSERT_EQ(noms.size(), 10u);
+  for (const auto& nom : noms) t.db().execScript("DROP TRIGGER \"" + nom + "\"");
+  t.db().execScript(avant);
+  installerSchema(t.db(), source / "db");
+  EXPECT_EQ(declencheurs(t.db()), noms);
+  t.db().execScript(R"(INSERT INTO "AFLBUD" ("IDENT", "NUMERO") VALUES ('N1', '0000000299|4'))");
+  EXPECT_EQ(t.db().interroger(R"(SELECT "AFEBUD_IDENT" FROM "AFLBUD" WHERE "IDENT" = 'N1')"),
+            (std::vector<std::vector<std::string>>{{"0000000299"}}));
 }
 
 }  // namespace

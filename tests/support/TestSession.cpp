@@ -27,7 +27,7 @@ TestSession::TestSession(bool demo, const std::string& company) {
   dir_ = std::filesystem::temp_directory_path() / ("quarvo-test-" + std::to_string(rd()));
   std::filesystem::create_directories(dir_);
   db_ = ouvrirBase(dir_ / "test.db", true);
-  db_->execScript(slurp(sourceDir() / "db" / "schema.sql"));
+  installerSchema(*db_, sourceDir() / "db");
   if (demo) db_->execScript(slurp(sourceDir() / "db" / "demo.sql"));
   session_ = std::make_unique<Session>(*db_, ui_, company, "demo");
   session_->setDataDir(sourceDir() / "db");

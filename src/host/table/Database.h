@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/table/Jointure.h"
+#include "host/table/Schema.h"
 #include "host/table/Store.h"
 
 namespace quarvo::host {
@@ -26,6 +27,10 @@ class Database {
   virtual TableStore* store(const std::string& table) = 0;
   virtual std::vector<std::string> tableNames() = 0;
   virtual void execScript(const std::string& sql) = 0;
+  // Makes the database derive these values itself, for every writer (see Schema.h), in its
+  // own dialect; the derivations it already makes are left as they are. REQUIRES: the tables
+  // and columns named exist.
+  virtual void deriver(const std::vector<Derivation>& derivations) = 0;
   virtual const std::filesystem::path& path() const = 0;
 
   // Nested transactions (savepoints). Prefer the RAII Transaction below.

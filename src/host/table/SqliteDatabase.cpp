@@ -8,6 +8,7 @@
 
 #include "host/UException.h"
 #include "host/table/SqliteCheckpointEnFond.h"
+#include "host/table/SqliteDerivations.h"
 #include "host/table/SqliteJointure.h"
 #include "host/table/SqliteSchema.h"
 #include "host/table/SqliteStatements.h"
@@ -151,6 +152,10 @@ TableStore* SqliteDatabase::store(const std::string& table) {
   auto s = std::make_unique<SqliteStore>(*this, *statements_, table, schema_->decrire(table));
   if (!s->exists()) return nullptr;
   return stores_.emplace(table, std::move(s)).first->second.get();
+}
+
+void SqliteDatabase::deriver(const std::vector<Derivation>& derivations) {
+  execScript(declencheursSqlite(derivations));
 }
 
 std::vector<std::string> SqliteDatabase::tableNames() {

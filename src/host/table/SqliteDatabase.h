@@ -62,6 +62,8 @@ class SqliteDatabase : public Database {
   TableStore* store(const std::string& table) override;
   std::vector<std::string> tableNames() override;
   void execScript(const std::string& sql) override;
+  // As triggers (see SqliteDerivations.h).
+  void deriver(const std::vector<Derivation>& derivations) override;
   const std::filesystem::path& path() const override { return path_; }
   void begin() override;
   void commit() override;
