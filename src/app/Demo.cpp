@@ -38,7 +38,8 @@ void prepareFolder(const fs::path& dir) {
     if (!fs::exists(dir / kMarker) && !fs::is_empty(dir)) {
       throw UsageError(dir.string() + " exists and is not a QUARVO demo folder; choose --dir");
     }
-    fs::remove_all(dir);
+    // Emptied rather than removed: it may be the folder the user is in ("--dir .").
+    for (const auto& entree : fs::directory_iterator(dir)) fs::remove_all(entree.path());
   }
   fs::create_directories(dir);
   std::ofstream(dir / kMarker) << "made by quarvo demo; the folder is replaced by the next demo\n";

@@ -47,6 +47,32 @@ class CliTest : public ::testing::Test {
   std::string db_;
 };
 
+// The demo's folder may be the one the user is in; a demo replaces only a folder a demo made, or
+// an empty one, and never touches a folder of the user's.
+TEST_F(CliTest, TheDemoFolderMayBeTheCurrentOneAndIsNeverAFolderOfTheUsers) {
+  auto demo = [&](const fs::path& ici) {
+    std::string cmd = "cd '" + ici.string() + "' && QUARVO_DATA_DIR=" + QUARVO_SOURCE_DIR + "/db " +
+                      QUARVO_BINARY + " demo --dir . >'" + (dir_ / "journal.txt").string() +
+                      "' 2>&1";
+    return WEXITSTATUS(std::system(cmd.c_str()));
+  };
+  fs::path ici = dir_ / "ici";
+  fs::create_directories(ici);
+  ASSERT_EQ(demo(ici), 0) << quarvo::test::lire(dir_ / "journal.txt");
+  EXPECT_TRUE(fs::exists(ici / "quarvo.db"));
+  std::ofstream(ici / "reste.txt") << "from the first demo";
+  ASSERT_EQ(demo(ici), 0) << quarvo::test::lire(dir_ / "journal.txt");
+  EXPECT_FALSE(fs::exists(ici / "reste.txt"));  // a demo's folder is replaced whole
+
+  fs::path mien = dir_ / "mien";
+  fs::create_directories(mien);
+  std::ofstream(mien / "notes.txt") << "mine";
+  EXPECT_EQ(demo(mien), 2);
+  EXPECT_NE(quarvo::test::lire(dir_ / "journal.txt").find("is not a QUARVO demo folder"),
+            std::string::npos);
+  EXPECT_EQ(quarvo::test::lire(mien / "notes.txt"), "mine");
+}
+
 TEST_F(CliTest, InitIsIdempotentAndRefusesForeignFiles) {
   EXPECT_EQ(quarvo("dump AFLBUD").code, 2);  // no database yet
   EXPECT_EQ(quarvo("init --demo").code, 0);
