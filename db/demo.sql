@@ -553,5 +553,5 @@ INSERT INTO "ZUMNDOC" ("MODULE", "NOM", "BASE", "DERNIER") VALUES
 -- the whole budget remains.
 UPDATE "AFLBUD"
    SET "VRAF" = "VBUD_D" || ';' || "VBUD_D" || ';' || "VBUD_D",
-       "HRAF" = MAX("HBUD" - "HREA", 0)
+       "HRAF" = CASE WHEN "HBUD" > "HREA" THEN "HBUD" - "HREA" ELSE 0 END
  WHERE COALESCE("AFFECTE", 'N') <> 'O';

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages QUARVO builds and tests with, and the browser tests' playwright-core
-# (tests/browser/node_modules, from its package-lock.json); with --fuzz, also clang and libFuzzer
-# for the fuzz target. Safe to run again.
+# Installs the Debian packages QUARVO builds and tests with (PostgreSQL for the tests on the
+# server store, whose throwaway cluster scripts/pg-cluster.sh starts), and the browser tests'
+# playwright-core (tests/browser/node_modules, from its package-lock.json); with --fuzz, also
+# clang and libFuzzer for the fuzz target. Safe to run again.
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev libcli11-dev
           libgtest-dev libgmock-dev libcairo2-dev libpango1.0-dev libxlsxwriter-dev
           nlohmann-json3-dev poppler-utils unzip libbenchmark-dev libjemalloc-dev
-          libsodium-dev libcpp-httplib-dev chromium)
+          libsodium-dev libcpp-httplib-dev chromium libpq-dev postgresql)
 # A node installed otherwise is kept: Debian's would only be a second, older one.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)

@@ -84,7 +84,7 @@ std::unique_ptr<Database> connect(const std::filesystem::path& file, bool create
 }  // namespace
 
 std::unique_ptr<Workspace> Workspace::open(const std::filesystem::path& file) {
-  if (!std::filesystem::exists(file)) {
+  if (baseFichier(file) && !std::filesystem::exists(file)) {
     throw UsageError("database " + file.string() +
                      " does not exist (create it with 'quarvo init')");
   }
@@ -94,8 +94,8 @@ std::unique_ptr<Workspace> Workspace::open(const std::filesystem::path& file) {
 }
 
 std::unique_ptr<Workspace> Workspace::init(const std::filesystem::path& file) {
-  bool existed = std::filesystem::exists(file);
-  if (existed && std::filesystem::file_size(file) > 0) {
+  if (!baseFichier(file) ||
+      (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0)) {
     auto db = connect(file, false);
     if (kindOf(*db) == "no") {
       throw UsageError(file.string() + " is not a QUARVO database; it was left untouched");

@@ -34,8 +34,11 @@ std::string refus(F f) {
 
 // Each table of the database is the description's, column for column and kind for kind, and
 // the database holds no table the description does not make.
-TEST(SchemaTest, TheDatabaseHoldsWhatTheDescriptionSays) {
-  test::TestSession t;
+// On each store: the parameter names it.
+class SchemaStoreTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SchemaStoreTest, TheDatabaseHoldsWhatTheDescriptionSays) {
+  test::TestSession t{std::string(GetParam())};
   auto tables = lireTables(lire(test::sourceDir() / "db" / "schema.sql"));
   ASSERT_GT(tables.size(), 50u);
   std::vector<std::string> noms;
@@ -99,8 +102,8 @@ TEST(SchemaTest, ADerivationThatDoesNotReadIsNamedByItsLine) {
 
 // Rows written by another program, in plain SQL, get the keys, the budget and the staging
 // identifiers the database derives, on insert and when a source changes.
-TEST(SchemaTest, RowsAnotherProgramWritesGetTheirDerivedValues) {
-  test::TestSession t;
+TEST_P(SchemaStoreTest, RowsAnotherProgramWritesGetTheirDerivedValues) {
+  test::TestSession t{std::string(GetParam())};
   Database& db = t.db();
   db.execScript(R"(
     INSERT INTO "QUARVO" ("IDENT", "AFLBUD_IDENT", "COMPOSANT", "COMPOSANT_IDENT", "PIECE")
@@ -160,6 +163,9 @@ TEST(SchemaTest, RowsAnotherProgramWritesGetTheirDerivedValues) {
   EXPECT_NE(apres.find("N1 0000000299\nN2 0000000300\nN3 0000000300\n"), std::string::npos)
       << apres;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, SchemaStoreTest, ::testing::Values("sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, SchemaStoreTest, ::testing::Values("postgresql"));
 
 }  // namespace
 }  // namespace quarvo::host

@@ -29,7 +29,7 @@ TEST(StoreNeutralTest, NoSqliteAboveItsStore) {
   // The library and its tool, its own tables and words, the functions only it has, the row id
   // it gives, floating-point comparisons of amounts, and its store's classes.
   static const std::regex sqlite(
-      R"(sqlite3|SQLITE_|sqlite_|\bPRAGMA\b|INSERT OR |\bREPLACE INTO\b|BEGIN (IMMEDIATE|EXCLUSIVE|DEFERRED)\b|)"
+      R"(sqlite3|SQLITE_|sqlite_|\bPRAGMA\b|INSERT OR (IGNORE|REPLACE|ABORT|FAIL|ROLLBACK)\b|\bREPLACE INTO\b|BEGIN (IMMEDIATE|EXCLUSIVE|DEFERRED)\b|)"
       R"(\browid\b|\bROWID\b|_rowid_|\bGLOB\b|\binstr\(|\bprintf\('|\bifnull\(|\bgroup_concat\(|)"
       R"(\bjulianday\(|\bstrftime\('|AS REAL\b|host/table/Sqlite|\bSqlite(Database|Store)\b)");
   const fs::path racine = test::sourceDir();

@@ -1,10 +1,12 @@
 // What every store promises its callers (host/table/Store.h), checked on each store: the
-// persistent tables of the database and the session's memory tables. A further store joins by
-// adding its table name to the list at the end; the promises that only a persistent store keeps
+// persistent tables of each store and the session's memory tables. A further store joins by
+// adding its instantiations at the end (those of PostgreSQL are named "Postgres/...", which
+// ctest runs with the tests' cluster); the promises that only a persistent store keeps
 // (one moment per read, locks, commits) are checked on the persistent ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,17 +20,23 @@
 namespace quarvo::host {
 namespace {
 
+// The parameter names a store and a table of it: "store/table".
 class PromessesTest : public ::testing::TestWithParam<const char*> {
  protected:
+  static std::string magasin() {
+    std::string p = GetParam();
+    return p.substr(0, p.find('/'));
+  }
+  static const char* table() { return std::strchr(GetParam(), '/') + 1; }
   void SetUp() override {
     t_.sql(R"(CREATE TABLE "T_PROMESSE" ("IDENT" TEXT NOT NULL PRIMARY KEY, "CODE" TEXT,
                "M" DECIMAL_TEXT, "D" DATE_TEXT, "L" DECIMAL_LIST_TEXT))");
-    if (memoire()) t_.session().memoire(GetParam()).setKey({"IDENT"});
+    if (memoire()) t_.session().memoire(table()).setKey({"IDENT"});
   }
-  bool memoire() const { return std::string(GetParam()).rfind("M_", 0) == 0; }
+  bool memoire() const { return std::string(table()).rfind("M_", 0) == 0; }
   void inserer(const std::string& ident, const std::string& code,
                const std::string& montant = "0") {
-    Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+    Table c(nullptr, "VOVOVA", table(), "PROMESSE");
     c.preparer();
     c.ecrire("IDENT", Valeur::chaine(ident));
     c.ecrire("CODE", Valeur::chaine(code));
@@ -38,7 +46,7 @@ class PromessesTest : public ::testing::TestWithParam<const char*> {
   // The identifiers a selection gives, in its order.
   std::vector<std::string> idents(const std::vector<Criterion>& criteres,
                                   const std::vector<std::string>& tri = {}) {
-    Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+    Table c(nullptr, "VOVOVA", table(), "PROMESSE");
     c.effacerCriteres();
     for (const auto& k : criteres) c.ajouterCritere(k.column, k.op, k.value);
     if (!tri.empty()) {
@@ -50,7 +58,7 @@ class PromessesTest : public ::testing::TestWithParam<const char*> {
     while (c.lire(1) == 0) out.push_back(c.valeur("IDENT").toChaine());
     return out;
   }
-  test::TestSession t_;
+  test::TestSession t_{magasin()};
 };
 
 // Keys order, and "starts with" selects, by the bytes of their UTF-8 text: upper case before
@@ -99,7 +107,7 @@ TEST_P(PromessesTest, ValuesAreDataWhateverTheyHold) {
   EXPECT_EQ(idents({{"CODE", '=', Valeur::chaine(ruse)}}), (std::vector<std::string>{"1"}));
   EXPECT_EQ(idents({{"CODE", '/', Valeur::chaine("'")}}), (std::vector<std::string>{"2"}));
   EXPECT_EQ(idents({}), (std::vector<std::string>{"1", "2", "3"}));
-  Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+  Table c(nullptr, "VOVOVA", table(), "PROMESSE");
   ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("2")), 0);
   EXPECT_EQ(c.valeur("CODE").toChaine(), ordre);
 }
@@ -108,7 +116,7 @@ TEST_P(PromessesTest, ValuesAreDataWhateverTheyHold) {
 // the same whichever store holds them; an empty date sorts before every date.
 TEST_P(PromessesTest, ListsKeepTheirJoinedTextAndAnEmptyDateSortsFirst) {
   for (const char* ident : {"a", "b", "c"}) inserer(ident, "");
-  Table c(nullptr, "VOVOVA", GetParam(), "PROMESSE");
+  Table c(nullptr, "VOVOVA", table(), "PROMESSE");
   for (auto [ident, date] : {std::pair{"a", "2026-12-31"}, {"b", ""}, {"c", "2026-01-01"}}) {
     ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine(ident)), 0);
     c.ecrire("D", Valeur::date(*Date::parse(date)));
@@ -126,7 +134,8 @@ TEST_P(PromessesTest, ListsKeepTheirJoinedTextAndAnEmptyDateSortsFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesTest,
-                         ::testing::Values("T_PROMESSE", "M_PROMESSE"));
+                         ::testing::Values("sqlite/T_PROMESSE", "sqlite/M_PROMESSE"));
+INSTANTIATE_TEST_SUITE_P(Postgres, PromessesTest, ::testing::Values("postgresql/T_PROMESSE"));
 
 // The promises of a store that several connections share: a second connection to the same
 // database, as another process would hold.
@@ -138,16 +147,23 @@ class PromessesPersistantesTest : public ::testing::TestWithParam<const char*> {
     autre_->delaiAttente(std::chrono::milliseconds(200));
     session_ = std::make_unique<Session>(*autre_, ui_, "DEMO", "autre");
   }
-  // Writes a row from the other connection, committed; false when it could not (the other
-  // connection holds what the write needs).
-  bool ecrireAilleurs(const std::string& ident) {
+  // Writes row `ident` from the other connection (its code, inserting it when missing),
+  // committed; false when it could not (this connection holds what the write needs).
+  bool ecrireAilleurs(const std::string& ident, const std::string& code = "") {
     Session::Scope scope(*session_);
     try {
       Transaction tx(*autre_);
       Table c(nullptr, "VOVOVA", "T_PROMESSE", "AILLEURS");
-      c.preparer();
-      c.ecrire("IDENT", Valeur::chaine(ident));
-      if (c.inserer() != 0) return false;
+      c.verrouiller('E');
+      if (c.chercher(3, "IDENT", '=', Valeur::chaine(ident)) == 0) {
+        c.ecrire("CODE", Valeur::chaine(code));
+        if (c.modifier() != 0) return false;
+      } else {
+        c.preparer();
+        c.ecrire("IDENT", Valeur::chaine(ident));
+        c.ecrire("CODE", Valeur::chaine(code));
+        if (c.inserer() != 0) return false;
+      }
       tx.commit();
       return true;
     } catch (const UException&) {
@@ -158,7 +174,7 @@ class PromessesPersistantesTest : public ::testing::TestWithParam<const char*> {
     Table c(nullptr, "VOVOVA", "T_PROMESSE", "ICI");
     return c.compter();
   }
-  test::TestSession t_;
+  test::TestSession t_{std::string(GetParam())};
   std::unique_ptr<Database> autre_;
   ScriptedDriver ui_;
   std::unique_ptr<Session> session_;
@@ -175,21 +191,23 @@ TEST_P(PromessesPersistantesTest, AReadOfOneMomentSeesNoLaterCommit) {
   EXPECT_EQ(compter(), 1);
 }
 
-// A row locked for a change stays locked to the end of its transaction: another writer waits
-// (here past its wait, and writes nothing) until it commits, then writes.
+// A row locked for a change stays locked to the end of its transaction: another writer of that
+// row waits (here past its wait, and writes nothing) until it commits, then writes.
 TEST_P(PromessesPersistantesTest, ALockHoldsToTheEndOfItsTransaction) {
+  ASSERT_TRUE(ecrireAilleurs("1", "a"));
   {
     Transaction tx(t_.db());
     Table c(nullptr, "VOVOVA", "T_PROMESSE", "ICI");
     c.verrouiller('E');
-    c.preparer();
-    c.ecrire("IDENT", Valeur::chaine("1"));
-    ASSERT_EQ(c.inserer(), 0);
-    EXPECT_FALSE(ecrireAilleurs("2"));
+    ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("1")), 0);
+    c.ecrire("CODE", Valeur::chaine("b"));
+    ASSERT_EQ(c.modifier(), 0);
+    EXPECT_FALSE(ecrireAilleurs("1", "c"));
     tx.commit();
   }
-  EXPECT_TRUE(ecrireAilleurs("2"));
-  EXPECT_EQ(compter(), 2);
+  EXPECT_EQ(t_.value("T_PROMESSE", "CODE", "IDENT", "1"), "b");
+  EXPECT_TRUE(ecrireAilleurs("1", "c"));
+  EXPECT_EQ(t_.value("T_PROMESSE", "CODE", "IDENT", "1"), "c");
 }
 
 // A transaction that ends without its commit leaves nothing of what it wrote.
@@ -208,6 +226,7 @@ TEST_P(PromessesPersistantesTest, WhatAnUncommittedTransactionWroteIsGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesPersistantesTest, ::testing::Values("sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, PromessesPersistantesTest, ::testing::Values("postgresql"));
 
 }  // namespace
 }  // namespace quarvo::host

@@ -11,13 +11,16 @@ namespace quarvo::host {
 namespace {
 
 // The same cursor rules hold on a persistent table and on a memory table.
+// The parameter is a table's name, prefixed "pg:" for the table on the PostgreSQL store.
 class CursorTest : public ::testing::TestWithParam<const char*> {
  protected:
+  static bool pg() { return std::string(GetParam()).rfind("pg:", 0) == 0; }
+  static const char* table() { return GetParam() + (pg() ? 3 : 0); }
   void SetUp() override {
     t_.sql(R"(CREATE TABLE "T_TEST" ("IDENT" TEXT NOT NULL PRIMARY KEY, "NOM" TEXT,
                "N" INTEGER DEFAULT 0, "M" DECIMAL_TEXT, "D" DATE_TEXT, "Q" REAL))");
-    if (std::string(GetParam()) == "M_TEST") t_.session().memoire("M_TEST").setKey({"IDENT"});
-    Table c(nullptr, "VOVOVA", GetParam(), "SETUP");
+    if (std::string(table()) == "M_TEST") t_.session().memoire("M_TEST").setKey({"IDENT"});
+    Table c(nullptr, "VOVOVA", table(), "SETUP");
     // Inserted out of key order: selections must come back sorted on the key.
     for (const char* id : {"0000000123", "0000000012", "0000000120", "0000000002"}) {
       c.preparer();
@@ -35,11 +38,11 @@ class CursorTest : public ::testing::TestWithParam<const char*> {
     while (c.lire(1) == 0) out += c.valeur("IDENT").toChaine().substr(7) + ",";
     return out;
   }
-  test::TestSession t_;
+  test::TestSession t_{std::string(pg() ? "postgresql" : "sqlite")};
 };
 
 TEST_P(CursorTest, CriteriaAndReadModes) {
-  Table c(nullptr, "VOVOVA", GetParam(), "CTX");
+  Table c(nullptr, "VOVOVA", table(), "CTX");
   c.ouvrir();
   EXPECT_EQ(idents(c), "002,012,120,123,");
   c.effacerCriteres();
@@ -62,7 +65,7 @@ TEST_P(CursorTest, CriteriaAndReadModes) {
 }
 
 TEST_P(CursorTest, ValuesKeepTheirKindAndWritesPersist) {
-  Table c(nullptr, "VOVOVA", GetParam(), "CTX");
+  Table c(nullptr, "VOVOVA", table(), "CTX");
   ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("0000000012")), 0);
   Champ m("M", c);
   Champ d("D", c);
@@ -72,7 +75,7 @@ TEST_P(CursorTest, ValuesKeepTheirKindAndWritesPersist) {
   EXPECT_FALSE(Champ("N", c).set("douze"));  // refused, row unchanged
   m.set(m.monnaie() + *Monnaie::parse("0.005"));
   ASSERT_EQ(c.modifier(), 0);
-  Table other(nullptr, "VOVOVA", GetParam(), "OTHER");
+  Table other(nullptr, "VOVOVA", table(), "OTHER");
   ASSERT_EQ(other.chercher(3, "IDENT", '=', Valeur::chaine("0000000012")), 0);
   EXPECT_EQ(other.valeur("M").toChaine(), "10.255");
   EXPECT_EQ(other.supprimer('N'), 0);
@@ -86,12 +89,13 @@ TEST_P(CursorTest, ValuesKeepTheirKindAndWritesPersist) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SqliteAndMemory, CursorTest, ::testing::Values("T_TEST", "M_TEST"));
+INSTANTIATE_TEST_SUITE_P(Postgres, CursorTest, ::testing::Values("pg:T_TEST"));
 
 // A memory table lends its rows to the cursors instead of copying them: a cursor must still
 // keep the row as it read it, as a copy would.
 TEST_P(CursorTest, ACursorKeepsTheRowItReadWhileAnotherChangesOrRemovesIt) {
-  Table a(nullptr, "VOVOVA", GetParam(), "A");
-  Table b(nullptr, "VOVOVA", GetParam(), "B");
+  Table a(nullptr, "VOVOVA", table(), "A");
+  Table b(nullptr, "VOVOVA", table(), "B");
   ASSERT_EQ(a.chercher(3, "IDENT", '=', Valeur::chaine("0000000012")), 0);
   ASSERT_EQ(b.chercher(3, "IDENT", '=', Valeur::chaine("0000000012")), 0);
   b.ecrire("NOM", Valeur::chaine("changé"));
@@ -116,8 +120,11 @@ TEST_P(CursorTest, ACursorKeepsTheRowItReadWhileAnotherChangesOrRemovesIt) {
   EXPECT_EQ(a.valeur("IDENT").toChaine(), "0000000500");
 }
 
-TEST(TableTest, DuplicateKeysAreRefusedAndTransactionsRollBackUnlessCommitted) {
-  test::TestSession t;
+// On each store: the parameter names it.
+class TransactionTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TransactionTest, DuplicateKeysAreRefusedAndTransactionsRollBackUnlessCommitted) {
+  test::TestSession t{std::string(GetParam())};
   Table c(nullptr, "GESCOM", "CHAINAGE", "CTX_CHAINAGE");
   auto add = [&](const char* key, int type, const char* dst) {
     c.preparer();
@@ -139,7 +146,23 @@ TEST(TableTest, DuplicateKeysAreRefusedAndTransactionsRollBackUnlessCommitted) {
     EXPECT_THROW(tx.commit(), UException);
   }
   EXPECT_EQ(c.compter(), 1);
+  // A savepoint rolled back takes only what was written after it, and the work goes on.
+  {
+    Transaction tx(t.db());
+    EXPECT_EQ(add("-2|1|2", -3, "8"), 0);
+    {
+      Transaction interieure(t.db());
+      EXPECT_EQ(add("-2|1|3", -3, "9"), 0);
+      EXPECT_NE(add("-2|1|1", -3, "7"), 0);
+    }
+    EXPECT_EQ(add("-2|1|4", -3, "10"), 0);
+    tx.commit();
+  }
+  EXPECT_EQ(c.compter(), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, TransactionTest, ::testing::Values("sqlite"));
+INSTANTIATE_TEST_SUITE_P(Postgres, TransactionTest, ::testing::Values("postgresql"));
 
 class RecordReader : public Traitmnt {
  public:

@@ -1,8 +1,10 @@
 #include "support/TestSession.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include "host/table/Bases.h"
 #include "host/table/Table.h"
@@ -22,11 +24,52 @@ static std::string slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
+std::string clusterDeTest() {
+  const char* env = std::getenv("QUARVO_TEST_PG");
+  const std::string dossier = env != nullptr && *env != 0 ? env : QUARVO_TEST_PG_DIR;
+  std::string uri = slurp(std::filesystem::path(dossier) / "uri");
+  while (!uri.empty() && (uri.back() == '\n' || uri.back() == ' ')) uri.pop_back();
+  if (uri.empty()) {
+    throw std::runtime_error("no PostgreSQL cluster for the tests in " + dossier +
+                             ": run them through ctest, or start one with "
+                             "scripts/pg-cluster.sh start " +
+                             dossier);
+  }
+  return uri;
+}
+
+std::string nouvelleBasePg(const std::string& nom) {
+  const std::string cluster = clusterDeTest();
+  ouvrirBase(cluster, false)->execScript("CREATE DATABASE \"" + nom + "\"");
+  auto debut = cluster.find("/postgres?");
+  return cluster.substr(0, debut) + "/" + nom +
+         cluster.substr(debut + std::string("/postgres").size());
+}
+
+void supprimerBasePg(const std::string& nom) {
+  ouvrirBase(clusterDeTest(), false)
+      ->execScript("DROP DATABASE IF EXISTS \"" + nom + "\" WITH (FORCE)");
+}
+
 TestSession::TestSession(bool demo, const std::string& company) {
+  ouvrir("sqlite", demo, company);
+}
+
+TestSession::TestSession(const std::string& magasin, bool demo) {
+  ouvrir(magasin, demo, "DEMO");
+}
+
+void TestSession::ouvrir(const std::string& magasin, bool demo, const std::string& company) {
   std::random_device rd;
-  dir_ = std::filesystem::temp_directory_path() / ("quarvo-test-" + std::to_string(rd()));
+  const std::string numero = std::to_string(rd());
+  dir_ = std::filesystem::temp_directory_path() / ("quarvo-test-" + numero);
   std::filesystem::create_directories(dir_);
-  db_ = ouvrirBase(dir_ / "test.db", true);
+  if (magasin == "postgresql") {
+    base_ = "quarvo_test_" + numero;
+    db_ = ouvrirBase(nouvelleBasePg(base_), false);
+  } else {
+    db_ = ouvrirBase(dir_ / "test.db", true);
+  }
   installerSchema(*db_, sourceDir() / "db");
   if (demo) db_->execScript(slurp(sourceDir() / "db" / "demo.sql"));
   session_ = std::make_unique<Session>(*db_, ui_, company, "demo");
@@ -38,6 +81,13 @@ TestSession::~TestSession() {
   scope_.reset();
   session_.reset();
   db_.reset();
+  if (!base_.empty()) {
+    try {
+      supprimerBasePg(base_);
+    } catch (const std::exception&) {
+      // The cluster is thrown away at the end of the run, its databases with it.
+    }
+  }
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }

@@ -1,6 +1,8 @@
 // A fresh database and session for one test: a temporary database with the schema (and the
 // demo data when asked), a scripted driver whose transcript the test reads, and the session
-// made current for the test's lifetime.
+// made current for the test's lifetime. The database is a file of the embedded store, or, for
+// the store "postgresql", a database of its own in the tests' throwaway cluster, dropped when
+// the test ends.
 #pragma once
 
 #include <filesystem>
@@ -16,6 +18,8 @@ namespace quarvo::test {
 class TestSession {
  public:
   explicit TestSession(bool demo = false, const std::string& company = "DEMO");
+  // On the store named ("sqlite" or "postgresql"; see magasinsDeTest).
+  explicit TestSession(const std::string& magasin, bool demo = false);
   ~TestSession();
 
   host::Database& db() { return *db_; }
@@ -29,7 +33,10 @@ class TestSession {
                     const std::string& identColumn, const std::string& ident);
 
  private:
+  void ouvrir(const std::string& magasin, bool demo, const std::string& company);
+
   std::filesystem::path dir_;
+  std::string base_;  // the cluster's database made for the test, dropped at the end
   std::unique_ptr<host::Database> db_;
   host::ScriptedDriver ui_;
   std::unique_ptr<host::Session> session_;
@@ -37,5 +44,13 @@ class TestSession {
 };
 
 std::filesystem::path sourceDir();
+// The address of the tests' PostgreSQL cluster (its "postgres" database), from the folder
+// QUARVO_TEST_PG names, by default build/pg (written by scripts/pg-cluster.sh; the ctest fixture
+// "postgres" starts it). Throws when there is none: a test on that store fails rather than
+// passes unrun.
+std::string clusterDeTest();
+// A new empty database of the tests' cluster: its address.
+std::string nouvelleBasePg(const std::string& nom);
+void supprimerBasePg(const std::string& nom);
 
 }  // namespace quarvo::test

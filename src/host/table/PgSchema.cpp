@@ -1,0 +1,258 @@
+#include "host/table/PgSchema.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/UException.h"
+
+namespace quarvo::host {
+
+namespace {
+
+std::string q(const std::string& nom) {
+  return "\"" + nom + "\"";
+}
+
+std::string majuscules(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The statements of a script, cut at the semicolons outside quotes and comments.
+std::vector<std::string> instructions(const std::string& sql) {
+  std::vector<std::string> out(1);
+  char guillemet = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    char c = sql[i];
+    if (guillemet != 0) {
+      if (c == guillemet) guillemet = 0;
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      while (i < sql.size() && sql[i] != '\n') ++i;
+      out.back() += '\n';
+      continue;
+    } else if (c == ';') {
+      out.emplace_back();
+      continue;
+    } else if (c == '\'' || c == '"') {
+      guillemet = c;
+    }
+    out.back() += c;
+  }
+  std::vector<std::string> pleines;
+  for (auto& t : out) {
+    if (t.find_first_not_of(" \t\r\n") != std::string::npos) pleines.push_back(t);
+  }
+  return pleines;
+}
+
+// The parts of a list, cut at the commas outside parentheses and quotes.
+std::vector<std::string> elements(const std::string& liste) {
+  std::vector<std::string> out(1);
+  int profondeur = 0;
+  char guillemet = 0;
+  for (char c : liste) {
+    if (guillemet != 0) {
+      if (c == guillemet) guillemet = 0;
+    } else if (c == '\'' || c == '"') {
+      guillemet = c;
+    } else if (c == '(') {
+      ++profondeur;
+    } else if (c == ')') {
+      --profondeur;
+    } else if (c == ',' && profondeur == 0) {
+      out.emplace_back();
+      continue;
+    }
+    out.back() += c;
+  }
+  return out;
+}
+
+// Reads a name (quoted, or bare) at `pos`; moves past it.
+std::string lireNom(const std::string& s, size_t& pos) {
+  while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
+  if (pos < s.size() && s[pos] == '"') {
+    size_t fin = s.find('"', pos + 1);
+    if (fin == std::string::npos) return {};
+    std::string nom = s.substr(pos, fin - pos + 1);
+    pos = fin + 1;
+    return nom;
+  }
+  size_t debut = pos;
+  while (pos < s.size() && (std::isalnum(static_cast<unsigned char>(s[pos])) || s[pos] == '_')) {
+    ++pos;
+  }
+  return s.substr(debut, pos - debut);
+}
+
+std::string typePg(const std::string& declare) {
+  std::string t = majuscules(declare);
+  if (t.empty() || t == "TEXT" || t.rfind("VARCHAR", 0) == 0) return "TEXT COLLATE \"C\"";
+  if (t == "INTEGER" || t == "INT" || t == "BIGINT") return "BIGINT";
+  if (t == "REAL" || t == "DOUBLE" || t == "FLOAT") return "DOUBLE PRECISION";
+  if (t == "DECIMAL_TEXT") return "decimal_text";
+  if (t == "DATE_TEXT") return "date_text";
+  if (t == "TIME_TEXT") return "time_text";
+  if (t == "DECIMAL_LIST_TEXT") return "decimal_list_text";
+  if (t == "DATE_LIST_TEXT") return "date_list_text";
+  throw UException("no PostgreSQL type for the declared type " + declare);
+}
+
+bool contrainte(const std::string& mot) {
+  static const std::vector<std::string> mots = {"PRIMARY", "UNIQUE", "CHECK", "CONSTRAINT",
+                                                "FOREIGN"};
+  return std::find(mots.begin(), mots.end(), majuscules(mot)) != mots.end();
+}
+
+std::string traduireTable(const std::string& instruction) {
+  // CREATE TABLE [IF NOT EXISTS] name ( ... )
+  size_t ouverture = instruction.find('(');
+  size_t fermeture = instruction.rfind(')');
+  if (ouverture == std::string::npos || fermeture == std::string::npos) {
+    throw UException("a table whose columns do not read: " + instruction.substr(0, 80));
+  }
+  std::string tete = instruction.substr(0, ouverture);
+  std::string corps;
+  for (std::string element :
+       elements(instruction.substr(ouverture + 1, fermeture - ouverture - 1))) {
+    size_t pos = 0;
+    std::string nom = lireNom(element, pos);
+    if (contrainte(nom)) {
+      corps += (corps.empty() ? "\n    " : ",\n    ") +
+               element.substr(element.find_first_not_of(" \t\r\n"));
+      continue;
+    }
+    size_t apresNom = pos;
+    std::string type = lireNom(element, pos);
+    std::string reste = element.substr(pos);
+    if (contrainte(type) || majuscules(type) == "NOT" || majuscules(type) == "DEFAULT") {
+      type.clear();
+      reste = element.substr(apresNom);
+    }
+    std::string pg = typePg(type);
+    if (pg == "date_text") {
+      // No date is NULL: a default of no date is no default.
+      for (const char* vide : {"DEFAULT ''", "default ''"}) {
+        size_t p = reste.find(vide);
+        if (p != std::string::npos) reste.erase(p, std::string(vide).size());
+      }
+    }
+    corps += (corps.empty() ? "\n    " : ",\n    ") + nom + " " + pg + reste;
+  }
+  return tete + "(" + corps + ",\n    " + q(kClePg) +
+         " BIGINT GENERATED BY DEFAULT AS IDENTITY UNIQUE\n)";
+}
+
+std::string jointe(const Derivation& d) {
+  std::string out;
+  for (size_t i = 0; i < d.sources.size(); ++i) {
+    if (i > 0) out += " || '|'";
+    if (d.sources[i].empty()) continue;
+    out += std::string(i > 0 ? " || " : "") + "coalesce(NEW." + q(d.sources[i]) + ", '')";
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string domainesPg() {
+  std::string sql;
+  for (auto [nom, type] : {std::pair{"decimal_text", "NUMERIC"},
+                           {"date_text", "DATE"},
+                           {"time_text", "TEXT COLLATE \"C\""},
+                           {"decimal_list_text", "TEXT COLLATE \"C\""},
+                           {"date_list_text", "TEXT COLLATE \"C\""}}) {
+    sql += std::string("DO $d$ BEGIN CREATE DOMAIN ") + nom + " AS " + type +
+           "; EXCEPTION WHEN duplicate_object THEN NULL; END $d$;\n";
+  }
+  return sql;
+}
+
+std::string traduireScriptPg(const std::string& sql) {
+  std::string out;
+  for (const std::string& instruction : instructions(sql)) {
+    size_t debut = instruction.find_first_not_of(" \t\r\n");
+    std::string tete = majuscules(instruction.substr(debut, 12));
+    out +=
+        (tete == "CREATE TABLE" ? traduireTable(instruction.substr(debut)) : instruction) + ";\n";
+  }
+  return out;
+}
+
+std::string derivationsPg(const std::vector<Derivation>& derivations) {
+  std::vector<std::pair<std::string, std::vector<const Derivation*>>> groupes;
+  for (const Derivation& d : derivations) {
+    std::string cle = d.table + "_" + d.nom;
+    auto it =
+        std::find_if(groupes.begin(), groupes.end(), [&](const auto& g) { return g.first == cle; });
+    if (it == groupes.end()) {
+      groupes.push_back({cle, {}});
+      it = groupes.end() - 1;
+    }
+    it->second.push_back(&d);
+  }
+  std::string sql;
+  for (const auto& [cle, regles] : groupes) {
+    const Derivation& premiere = *regles.front();
+    const std::string nom = "TR_" + cle;
+    std::string corps;
+    std::string evenements;
+    switch (premiere.regle) {
+      case Derivation::Regle::Jointe: {
+        std::vector<std::string> sources;
+        for (const Derivation* d : regles) {
+          corps += "  NEW." + q(d->colonne) + " := " + jointe(*d) + ";\n";
+          for (const auto& s : d->sources) {
+            if (!s.empty() && std::find(sources.begin(), sources.end(), s) == sources.end()) {
+              sources.push_back(s);
+            }
+          }
+        }
+        std::sort(sources.begin(), sources.end());
+        std::string colonnes;
+        for (const auto& s : sources) colonnes += (colonnes.empty() ? "" : ", ") + q(s);
+        evenements = "INSERT OR UPDATE OF " + colonnes;
+        break;
+      }
+      case Derivation::Regle::Avant: {
+        const std::string c = q(premiere.colonne);
+        const std::string s = q(premiere.sources.front());
+        corps = "  IF position('|' in coalesce(NEW." + s +
+                ", '')) > 1 AND (TG_OP = 'UPDATE' OR "
+                "coalesce(NEW." +
+                c + ", '') = '') THEN\n    NEW." + c + " := substr(NEW." + s +
+                ", 1, position('|' in NEW." + s + ") - 1);\n  END IF;\n";
+        evenements = "INSERT OR UPDATE OF " + s;
+        break;
+      }
+      case Derivation::Regle::CleDeLigne: {
+        const std::string c = q(premiere.colonne);
+        const std::string k = "NEW." + q(kClePg) + "::text";
+        corps = "  IF coalesce(NEW." + c + ", '') = '' THEN\n    NEW." + c + " := lpad(" + k +
+                ", greatest(10, length(" + k + ")), '0');\n  END IF;\n";
+        evenements = "INSERT";
+        break;
+      }
+    }
+    const std::string fonction = q("qv_" + cle);
+    sql += "CREATE OR REPLACE FUNCTION " + fonction +
+           "() RETURNS trigger LANGUAGE plpgsql AS $f$\nBEGIN\n" + corps +
+           "  RETURN NEW;\nEND\n$f$;\n";
+    sql += "CREATE OR REPLACE TRIGGER " + q(nom) + " BEFORE " + evenements + " ON " +
+           q(premiere.table) + " FOR EACH ROW EXECUTE FUNCTION " + fonction + "();\n";
+  }
+  return sql;
+}
+
+ColKind kindPg(const std::string& type) {
+  if (type == "int8" || type == "int4" || type == "int2") return ColKind::Integer;
+  if (type == "float8" || type == "float4") return ColKind::Real;
+  if (type == "decimal_text" || type == "numeric") return ColKind::Decimal;
+  if (type == "date_text" || type == "date") return ColKind::Date;
+  if (type == "time_text") return ColKind::Time;
+  if (type == "decimal_list_text") return ColKind::DecimalList;
+  if (type == "date_list_text") return ColKind::DateList;
+  return ColKind::Text;
+}
+
+}  // namespace quarvo::host

@@ -1,0 +1,292 @@
+#include "host/table/PgStore.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "host/UException.h"
+#include "host/table/PgSchema.h"
+#include "host/value/Monnaie.h"
+
+namespace quarvo::host {
+
+namespace {
+
+std::string marque(const Parametres& params) {
+  return "$" + std::to_string(params.size());
+}
+
+bool listeLisible(std::string_view text, bool dates) {
+  while (true) {
+    size_t fin = text.find(';');
+    std::string_view item = text.substr(0, fin);
+    bool blanc = item.find_first_not_of(" \t") == std::string_view::npos;
+    if (!blanc && !(dates ? Date::parse(item).has_value() : Monnaie::parse(item).has_value())) {
+      return false;
+    }
+    if (fin == std::string_view::npos) return true;
+    text.remove_prefix(fin + 1);
+  }
+}
+
+}  // namespace
+
+std::string identPg(const std::string& nom) {
+  std::string out = "\"";
+  for (char c : nom) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::optional<std::string> textePg(ColKind k, const Valeur& v) {
+  switch (k) {
+    case ColKind::Integer:
+      return std::to_string(v.asEntier());
+    case ColKind::Real: {
+      char tampon[64];
+      auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, v.asDouble());
+      return std::string(tampon, fin);
+    }
+    case ColKind::Decimal:
+      return v.asMonnaie().text();
+    case ColKind::Date:
+      if (v.asDate().empty()) return std::nullopt;
+      return v.asDate().iso();
+    default:
+      return v.toChaine();
+  }
+}
+
+bool lirePg(const PgResultat& r, int ligne, int colonne, ColKind k, Valeur& out) {
+  if (r.nulle(ligne, colonne)) {
+    out = defaultOf(k);
+    return true;
+  }
+  std::string_view texte = r.texte(ligne, colonne);
+  switch (k) {
+    case ColKind::Integer:
+      out = Valeur::entier(std::strtoll(std::string(texte).c_str(), nullptr, 10));
+      return true;
+    case ColKind::Real:
+      out = Valeur::dbl(std::strtod(std::string(texte).c_str(), nullptr));
+      return true;
+    case ColKind::Decimal: {
+      auto m = Monnaie::parse(texte);
+      if (!m) return false;
+      out = Valeur::monnaie(*m);
+      return true;
+    }
+    case ColKind::Date: {
+      auto d = Date::parse(texte);
+      if (!d) return false;
+      out = Valeur::date(*d);
+      return true;
+    }
+    case ColKind::DecimalList:
+    case ColKind::DateList:
+      if (!listeLisible(texte, k == ColKind::DateList)) return false;
+      break;
+    default:
+      break;
+  }
+  out.assignerChaine(texte);
+  return true;
+}
+
+std::string sqlCriterePg(const ColumnInfo& col, const std::string& prefixe, const Criterion& c,
+                         Parametres& params) {
+  const std::string q = prefixe + identPg(col.name);
+  if (c.op == '/') {
+    // Texts compare by their bytes (COLLATE "C"): "starts with" is a range an index serves.
+    std::string prefix = c.value.toChaine();
+    params.push_back(prefix);
+    std::string bas = marque(params);
+    params.push_back(prefix + "\xF4\x8F\xBF\xBF");
+    return q + " >= " + bas + " AND " + q + " < " + marque(params);
+  }
+  const char* cmp = c.op == '+' ? " >= " : c.op == '-' ? " <= " : " = ";
+  auto fitted = fitColumn(col, c.value);
+  if (col.kind == ColKind::Date) {
+    // No date is NULL, and orders before every date.
+    std::optional<std::string> jour =
+        fitted ? textePg(col.kind, *fitted) : std::optional<std::string>();
+    if (!jour) return c.op == '+' ? "TRUE" : q + " IS NULL";
+    params.push_back(jour);
+    std::string m = marque(params) + "::date";
+    if (c.op == '-') return "(" + q + " IS NULL OR " + q + " <= " + m + ")";
+    return q + cmp + m;
+  }
+  if (col.kind == ColKind::Decimal) {
+    params.push_back(fitted ? textePg(col.kind, *fitted) : std::optional<std::string>("0"));
+    return "coalesce(" + q + ", 0)" + cmp + marque(params) + "::numeric";
+  }
+  if (col.kind == ColKind::Integer || col.kind == ColKind::Real) {
+    params.push_back(fitted ? textePg(col.kind, *fitted) : std::optional<std::string>("0"));
+    return q + cmp + marque(params) +
+           (col.kind == ColKind::Integer ? "::bigint" : "::double precision");
+  }
+  params.push_back(fitted ? fitted->toChaine() : c.value.toChaine());
+  return q + cmp + marque(params);
+}
+
+PgStore::PgStore(PgConnexion& conn, std::string name, TableSchema schema, int64_t& ecrites)
+    : conn_(conn), name_(std::move(name)), schema_(std::move(schema)), ecrites_(ecrites) {
+  redecrire(std::move(schema_));
+}
+
+void PgStore::redecrire(TableSchema schema) {
+  schema_ = std::move(schema);
+  ordre_ = " ORDER BY ";
+  for (size_t i : schema_.key()) ordre_ += identPg(schema_.columns()[i].name) + " NULLS FIRST, ";
+  ordre_ += cle();
+}
+
+std::string PgStore::cle() const {
+  return identPg(kClePg);
+}
+
+std::string PgStore::where(const std::vector<Criterion>& criteria, Parametres& params) const {
+  std::string sql;
+  for (const auto& c : criteria) {
+    auto i = schema_.index(c.column);
+    if (!i) throw UException("table " + name_ + " has no column " + c.column);
+    sql += sql.empty() ? " WHERE " : " AND ";
+    sql += sqlCriterePg(schema_.columns()[*i], "", c, params);
+  }
+  return sql;
+}
+
+std::vector<RowId> PgStore::select(const std::vector<Criterion>& criteria) {
+  return lireSelection(criteria, ordre_);
+}
+
+std::optional<std::vector<RowId>> PgStore::selectTriee(const std::vector<Criterion>& criteria,
+                                                       const std::vector<std::string>& tri) {
+  std::string ordre = " ORDER BY ";
+  for (const auto& column : tri) {
+    auto i = schema_.index(column);
+    if (!i) return std::nullopt;
+    const ColumnInfo& col = schema_.columns()[*i];
+    std::string q = identPg(col.name);
+    switch (col.kind) {
+      case ColKind::Text:
+      case ColKind::Time:
+        ordre += "coalesce(" + q + ", ''), ";
+        break;
+      case ColKind::Date:
+        ordre += q + " NULLS FIRST, ";
+        break;
+      case ColKind::Integer:
+      case ColKind::Real:
+      case ColKind::Decimal:
+        ordre += "coalesce(" + q + ", 0), ";
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return lireSelection(criteria, ordre + ordre_.substr(std::string(" ORDER BY ").size()));
+}
+
+std::vector<RowId> PgStore::lireSelection(const std::vector<Criterion>& criteria,
+                                          const std::string& ordre) {
+  Parametres params;
+  std::string sql = "SELECT " + cle() + " FROM " + identPg(name_) + where(criteria, params) + ordre;
+  PgResultat r = conn_.executer(sql, params, "select on " + name_);
+  std::vector<RowId> ids;
+  ids.reserve(static_cast<size_t>(r.lignes()));
+  for (int i = 0; i < r.lignes(); ++i) {
+    ids.push_back(std::strtoll(std::string(r.texte(i, 0)).c_str(), nullptr, 10));
+  }
+  return ids;
+}
+
+bool PgStore::fetch(RowId id, Row& out) {
+  std::string cols;
+  for (const auto& c : schema_.columns()) cols += (cols.empty() ? "" : ", ") + identPg(c.name);
+  PgResultat r =
+      conn_.executer("SELECT " + cols + " FROM " + identPg(name_) + " WHERE " + cle() + " = $1",
+                     {std::to_string(id)}, "read of " + name_);
+  if (r.lignes() == 0) return false;
+  const auto& colonnes = schema_.columns();
+  out.values.resize(colonnes.size());
+  out.nulles.assign(colonnes.size(), false);
+  for (size_t i = 0; i < colonnes.size(); ++i) {
+    int c = static_cast<int>(i);
+    out.nulles[i] = r.nulle(0, c);
+    if (!lirePg(r, 0, c, colonnes[i].kind, out.values[i])) {
+      throw UException(name_ + "." + colonnes[i].name + ": stored value '" +
+                       std::string(r.texte(0, c)) + "' does not read in its column's kind");
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> PgStore::parametre(const Row& row, size_t i) const {
+  const ColumnInfo& col = schema_.columns()[i];
+  if (i >= row.values.size()) return textePg(col.kind, defaultOf(col.kind));
+  auto valeur = fitColumn(col, row.values[i]);
+  if (!valeur) {
+    throw UException("value '" + row.values[i].toChaine() + "' does not fit column " + name_ + "." +
+                     col.name);
+  }
+  return textePg(col.kind, *valeur);
+}
+
+RowId PgStore::insert(const Row& row) {
+  std::string cols, marques;
+  Parametres params;
+  for (size_t i = 0; i < schema_.columns().size(); ++i) {
+    params.push_back(parametre(row, i));
+    cols += (cols.empty() ? "" : ", ") + identPg(schema_.columns()[i].name);
+    marques += (marques.empty() ? "" : ", ") + marque(params);
+  }
+  // A duplicate key writes nothing and leaves the transaction usable, as on every store.
+  PgResultat r = conn_.executer("INSERT INTO " + identPg(name_) + " (" + cols + ") VALUES (" +
+                                    marques + ") ON CONFLICT DO NOTHING RETURNING " + cle(),
+                                params, "insert into " + name_);
+  if (r.lignes() == 0) throw ConstraintError("insert into " + name_ + ": the key exists already");
+  ++ecrites_;
+  return std::strtoll(std::string(r.texte(0, 0)).c_str(), nullptr, 10);
+}
+
+void PgStore::update(RowId id, const Row& row, const std::vector<bool>& changees) {
+  std::string sets;
+  Parametres params;
+  for (size_t i = 0; i < schema_.columns().size(); ++i) {
+    if (!changees.empty() && !(i < changees.size() && changees[i])) continue;
+    params.push_back(parametre(row, i));
+    sets +=
+        (sets.empty() ? "" : ", ") + identPg(schema_.columns()[i].name) + " = " + marque(params);
+  }
+  if (sets.empty()) return;
+  params.push_back(std::to_string(id));
+  conn_.executer(
+      "UPDATE " + identPg(name_) + " SET " + sets + " WHERE " + cle() + " = " + marque(params),
+      params, "update of " + name_);
+  ++ecrites_;
+}
+
+void PgStore::remove(RowId id) {
+  conn_.executer("DELETE FROM " + identPg(name_) + " WHERE " + cle() + " = $1",
+                 {std::to_string(id)}, "delete from " + name_);
+  ++ecrites_;
+}
+
+int64_t PgStore::removeAll(const std::vector<Criterion>& criteria) {
+  Parametres params;
+  PgResultat r = conn_.executer("DELETE FROM " + identPg(name_) + where(criteria, params), params,
+                                "delete from " + name_);
+  ++ecrites_;
+  return r.touchees();
+}
+
+int64_t PgStore::count(const std::vector<Criterion>& criteria) {
+  Parametres params;
+  PgResultat r = conn_.executer("SELECT count(*) FROM " + identPg(name_) + where(criteria, params),
+                                params, "count of " + name_);
+  return std::strtoll(std::string(r.texte(0, 0)).c_str(), nullptr, 10);
+}
+
+}  // namespace quarvo::host
