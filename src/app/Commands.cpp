@@ -547,7 +547,7 @@ Commande demoCommand(CLI::App& cli) {
   auto* app = cli.add_subcommand("demo", "Build a demo database and show what QUARVO does");
   app->add_option("--dir", *dir, "Folder to create afresh")->capture_default_str();
   return {app, Commande::Base::Aucune, false,
-          [dir](Contexte& c) { return runDemo(*dir, c.out, c.err); }};
+          [dir](Contexte& c) { return runDemo(*dir, c.options.db, c.out, c.err); }};
 }
 
 // Runs the parsed subcommand: opens (or creates) the database and the session it needs.

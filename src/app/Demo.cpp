@@ -16,6 +16,7 @@
 #include "app/Workspace.h"
 #include "host/UException.h"
 #include "host/automate/Automate.h"
+#include "host/table/Bases.h"
 #include "host/table/Champ.h"
 #include "host/table/Table.h"
 #include "host/ui/TerminalDriver.h"
@@ -96,10 +97,18 @@ void printLines(std::ostream& out, const std::string& project) {
 
 }  // namespace
 
-int runDemo(const std::string& dirText, std::ostream& out, std::ostream& err) {
+int runDemo(const std::string& dirText, const std::string& base, std::ostream& out,
+            std::ostream& err) {
   fs::path dir(dirText);
+  const bool serveur = !baseFichier(base);
+  if (serveur && !ouvrirBase(base, false)->tableNames().empty()) {
+    throw UsageError("database " + base +
+                     " is not empty: the demo builds its data in an empty one");
+  }
   prepareFolder(dir);
-  fs::path file = dir / "quarvo.db";
+  fs::path file = serveur ? fs::path(base) : dir / "quarvo.db";
+  // The commands shown are typed into a shell: an address with its options is quoted.
+  const std::string cite = serveur ? "'" + file.string() + "'" : file.string();
   auto ws = Workspace::init(file);
   ws->seedDemo();
   TerminalDriver ui(err, {}, isatty(STDERR_FILENO) != 0);
@@ -133,7 +142,7 @@ int runDemo(const std::string& dirText, std::ostream& out, std::ostream& err) {
     }
     ++shown;
   }
-  out << "   (from the command line: quarvo --db " << file.string()
+  out << "   (from the command line: quarvo --db " << cite
       << " run QUARVO-EXISTE_CHAINAGE_AVAL -2 <order> 0 \"\")\n";
 
   out << "\n2. Can order CF26000001 be carried into the accounting link?\n";
@@ -182,15 +191,15 @@ int runDemo(const std::string& dirText, std::ostream& out, std::ostream& err) {
       << "\n";
 
   out << "\nThe database stays in " << file.string() << "; look at it with for example\n"
-      << "   quarvo --db " << file.string() << " dump AFLBUD\n"
-      << "   quarvo --db " << file.string() << " check\n";
+      << "   quarvo --db " << cite << " dump AFLBUD\n"
+      << "   quarvo --db " << cite << " check\n";
   out << "The web sign-in password of user demo is " << motDePasse
       << " (shown only this once; quarvo user password demo changes it).\n";
   // The page, as this very program serves it.
   std::error_code ec;
   fs::path programme = fs::read_symlink("/proc/self/exe", ec);
   out << "\nTo work in a browser, serve the page:\n   "
-      << (ec ? std::string("quarvo") : programme.string()) << " --db " << file.string()
+      << (ec ? std::string("quarvo") : programme.string()) << " --db " << cite
       << " serve\nthen open http://127.0.0.1:8080/ and sign in as demo with the password above.\n";
   return 0;
 }

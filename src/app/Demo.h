@@ -1,5 +1,7 @@
 // `quarvo demo`: builds a demo database in a fresh folder and walks through what the module
-// does so far, in words a user follows. The database stays there to be opened afterwards.
+// does so far, in words a user follows. The database stays there to be opened afterwards; on a
+// server (`base` a database's address, see host/table/Bases.h) it is that database, which must
+// be empty, and the folder holds the demo's files.
 #pragma once
 
 #include <iosfwd>
@@ -7,6 +9,6 @@
 
 namespace quarvo::app {
 
-int runDemo(const std::string& dir, std::ostream& out, std::ostream& err);
+int runDemo(const std::string& dir, const std::string& base, std::ostream& out, std::ostream& err);
 
 }  // namespace quarvo::app

@@ -1,0 +1,118 @@
+// The program on each store: the same work gives the same tables, the same report and the same
+// demo, whichever store holds the database.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/Programme.h"
+#include "support/TestSession.h"
+
+namespace quarvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A dump without the columns that hold the time of a run (test::horodatage).
+std::string sansHorodatage(const std::string& dump) {
+  std::vector<bool> garder;
+  std::string out;
+  size_t debut = 0;
+  for (bool entete = true; debut < dump.size(); entete = false) {
+    size_t fin = dump.find('\n', debut);
+    if (fin == std::string::npos) fin = dump.size();
+    std::string ligne = dump.substr(debut, fin - debut);
+    debut = fin + 1;
+    size_t colonne = 0, pos = 0;
+    std::string gardee;
+    while (true) {
+      size_t tab = ligne.find('\t', pos);
+      std::string champ =
+          ligne.substr(pos, tab == std::string::npos ? std::string::npos : tab - pos);
+      if (entete) garder.push_back(!test::horodatage(champ));
+      if (colonne >= garder.size() || garder[colonne]) gardee += champ + '\t';
+      ++colonne;
+      if (tab == std::string::npos) break;
+      pos = tab + 1;
+    }
+    out += gardee + '\n';
+  }
+  return out;
+}
+
+// The parameter names the store compared with the embedded one.
+class MagasinsTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    numero_ = std::to_string(std::random_device{}());
+    dir_ = fs::temp_directory_path() / ("quarvo-magasins-" + numero_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (const auto& nom : bases_) test::supprimerBasePg(nom);
+    fs::remove_all(dir_);
+  }
+  // A new empty database of the store under test.
+  std::string base(const std::string& suffixe) {
+    bases_.push_back("quarvo_magasins_" + numero_ + "_" + suffixe);
+    return test::nouvelleBasePg(bases_.back());
+  }
+  // Runs quarvo on `db`: its output, the test failing when it does not end well.
+  std::string quarvo(const std::string& db, const std::vector<std::string>& args) {
+    fs::path journal = dir_ / "journal.txt";
+    int code = test::executer(db, args, journal);
+    std::string sortie = test::lire(journal);
+    EXPECT_EQ(code, 0) << args.front() << ": " << sortie;
+    return sortie;
+  }
+  std::string numero_;
+  fs::path dir_;
+  std::vector<std::string> bases_;
+};
+
+TEST_P(MagasinsTest, TheSameWorkGivesTheSameTablesAndReport) {
+  const std::string fichier = (dir_ / "q.db").string();
+  const std::string serveur = base("travail");
+  std::map<std::string, std::string> vu;
+  for (const std::string& db : {fichier, serveur}) {
+    SCOPED_TRACE(db);
+    const std::string sortie = (dir_ / (db == fichier ? "sqlite" : "serveur")).string();
+    quarvo(db, {"init", "--demo"});
+    quarvo(db, {"gen", "--projects", "3", "--pieces", "30", "--lines", "3"});
+    quarvo(db, {"impute"});
+    quarvo(db, {"--out", sortie, "report", "--export", sortie + "/suivi.txt"});
+    std::string tables;
+    for (const char* t : {"AFLBUD", "QUARVO", "AFRESU", "AFMOUV", "ZUMNDOC", "GAPECOM"}) {
+      tables += sansHorodatage(quarvo(db, {"dump", t}));
+    }
+    std::string cle = db == fichier ? "sqlite" : "serveur";
+    vu[cle + " tables"] = tables;
+    vu[cle + " report"] = test::lire(sortie + "/suivi.txt");
+    EXPECT_NE(quarvo(db, {"check"}).find("matches its links"), std::string::npos);
+  }
+  EXPECT_GT(vu["sqlite tables"].size(), 10000u);
+  EXPECT_EQ(vu["serveur tables"], vu["sqlite tables"]);
+  EXPECT_GT(vu["sqlite report"].size(), 1000u);
+  EXPECT_EQ(vu["serveur report"], vu["sqlite report"]);
+}
+
+// The demo builds its database at the address given, its files in the folder, and refuses a
+// database that holds anything.
+TEST_P(MagasinsTest, TheDemoRunsOnAnEmptyDatabaseOfTheServerOnly) {
+  const std::string db = base("demo");
+  std::string sortie = quarvo(db, {"demo", "--dir", (dir_ / "demo").string()});
+  EXPECT_NE(sortie.find("quarvo --db '" + db + "' check"), std::string::npos) << sortie;
+  EXPECT_TRUE(fs::exists(dir_ / "demo" / "suivi_achats.pdf"));
+  EXPECT_FALSE(fs::exists(dir_ / "demo" / "quarvo.db"));
+  fs::path journal = dir_ / "encore.txt";
+  EXPECT_EQ(test::executer(db, {"demo", "--dir", (dir_ / "encore").string()}, journal), 2);
+  EXPECT_NE(test::lire(journal).find("is not empty"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, MagasinsTest, ::testing::Values("postgresql"));
+
+}  // namespace
+}  // namespace quarvo
