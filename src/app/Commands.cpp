@@ -14,6 +14,7 @@
 #include "app/AnalyseCommand.h"
 #include "app/CancelCommand.h"
 #include "app/Codes.h"
+#include "app/CopyCommand.h"
 #include "app/Demo.h"
 #include "app/ExplainCommand.h"
 #include "app/FiguresCommand.h"
@@ -144,6 +145,17 @@ Commande dumpCommand(CLI::App& cli) {
               filters.emplace_back(w.substr(0, eq), w.substr(eq + 1));
             }
             dumpTsv(*c.session, *table, filters, c.out);
+            return 0;
+          }};
+}
+
+Commande copyCommand(CLI::App& cli) {
+  auto cible = std::make_shared<std::string>();
+  auto* app = cli.add_subcommand(
+      "copy", "Copy every table into an empty database of either store (a file or a server's)");
+  app->add_option("--to", *cible, "The target: a file, or postgresql://...")->required();
+  return {app, Commande::Base::Ouverte, false, [cible](Contexte& c) {
+            copierBase(c.workspace->db(), *cible, c.out);
             return 0;
           }};
 }
@@ -605,6 +617,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) 
       initCommand(cli),
       loadCommand(cli),
       dumpCommand(cli),
+      copyCommand(cli),
       automataCommand(cli),
       runCommand(cli),
       callCommand(cli),

@@ -112,6 +112,30 @@ TEST_P(MagasinsTest, TheDemoRunsOnAnEmptyDatabaseOfTheServerOnly) {
   EXPECT_NE(test::lire(journal).find("is not empty"), std::string::npos);
 }
 
+// A copy to the server and back gives every table as it was, row for row; a copy onto a
+// database that holds anything is refused and writes nothing.
+TEST_P(MagasinsTest, ACopyToTheServerAndBackKeepsEveryTable) {
+  const std::string depart = (dir_ / "depart.db").string();
+  const std::string retour = (dir_ / "retour.db").string();
+  const std::string serveur = base("copie");
+  quarvo(depart, {"init", "--demo"});
+  quarvo(depart, {"gen", "--projects", "2", "--pieces", "20", "--lines", "2"});
+  quarvo(depart, {"impute"});
+  EXPECT_NE(quarvo(depart, {"copy", "--to", serveur}).find("row(s) copied into"),
+            std::string::npos);
+  quarvo(serveur, {"copy", "--to", retour});
+  std::vector<std::string> tables = test::Lecture(depart).tables();
+  ASSERT_GT(tables.size(), 50u);
+  for (const auto& t : tables) {
+    std::string avant = quarvo(depart, {"dump", t});
+    EXPECT_EQ(quarvo(serveur, {"dump", t}), avant) << t;
+    EXPECT_EQ(quarvo(retour, {"dump", t}), avant) << t;
+  }
+  fs::path journal = dir_ / "refus.txt";
+  EXPECT_EQ(test::executer(depart, {"copy", "--to", serveur}, journal), 2);
+  EXPECT_NE(test::lire(journal).find("is not empty"), std::string::npos) << test::lire(journal);
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, MagasinsTest, ::testing::Values("postgresql"));
 
 }  // namespace
