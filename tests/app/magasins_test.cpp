@@ -136,6 +136,19 @@ TEST_P(MagasinsTest, ACopyToTheServerAndBackKeepsEveryTable) {
   EXPECT_NE(test::lire(journal).find("is not empty"), std::string::npos) << test::lire(journal);
 }
 
+// Outputs where none is named go beside a database file; a server's database has no folder, so
+// they go to the current one (or to --out).
+TEST_P(MagasinsTest, OutputsOfAServerDatabaseGoToTheCurrentFolder) {
+  const std::string db = base("sorties");
+  quarvo(db, {"init", "--demo"});
+  const std::string commande =
+      "cd '" + dir_.string() + "' && QUARVO_DATA_DIR=" + QUARVO_SOURCE_DIR + "/db " +
+      QUARVO_BINARY + " --db '" + db + "' report --from 01/01/2026 >journal.txt 2>&1";
+  ASSERT_EQ(std::system(commande.c_str()), 0) << test::lire(dir_ / "journal.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "VOVOVA" / "demo.$so" / "IMPETAT1.pdf"))
+      << test::lire(dir_ / "journal.txt");
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, MagasinsTest, ::testing::Values("postgresql"));
 
 }  // namespace

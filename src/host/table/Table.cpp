@@ -3,6 +3,7 @@
 #include "host/UException.h"
 #include "host/automate/Automate.h"
 #include "host/session/Session.h"
+#include "host/table/Bases.h"
 #include "host/table/MemoryStore.h"
 
 namespace quarvo::host {
@@ -37,6 +38,8 @@ std::filesystem::path Table::repSGBD() {
   Session& session = Session::current();
   if (session.dossierConfine()) return *session.dossierConfine();
   if (session.dossierSorties()) return *session.dossierSorties();
+  // Beside a database file; a server's database has no folder: the current one.
+  if (!baseFichier(session.db().path())) return ".";
   auto dir = session.db().path().parent_path();
   return dir.empty() ? std::filesystem::path(".") : dir;
 }
