@@ -2,12 +2,15 @@
 // demo, whichever store holds the database.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/table/Bases.h"
 #include "support/Programme.h"
 #include "support/TestSession.h"
 
@@ -147,6 +150,36 @@ TEST_P(MagasinsTest, OutputsOfAServerDatabaseGoToTheCurrentFolder) {
   ASSERT_EQ(std::system(commande.c_str()), 0) << test::lire(dir_ / "journal.txt");
   EXPECT_TRUE(fs::exists(dir_ / "VOVOVA" / "demo.$so" / "IMPETAT1.pdf"))
       << test::lire(dir_ / "journal.txt");
+}
+
+// A connection lost in the middle of a job ends the command with exit 2, saying so, and leaves
+// no piece half-written: the figures agree with the links afterwards.
+TEST_P(MagasinsTest, ALostConnectionEndsTheJobWithNothingHalfWritten) {
+  const std::string db = base("perdue");
+  quarvo(db, {"init", "--demo"});
+  quarvo(db, {"gen", "--projects", "5", "--pieces", std::to_string(800 / test::kReduction),
+              "--lines", "3"});
+  fs::path journal = dir_ / "imputation.txt";
+  pid_t pid = test::lancer(db, {"impute"}, journal);
+  ASSERT_GT(pid, 0);
+  // Once the job has written links, every connection to its database is cut by the server.
+  auto admin = host::ouvrirBase(db, false);
+  auto debut = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - debut < std::chrono::seconds(60)) {
+    auto liens = admin->interroger(R"(SELECT count(*) FROM "QUARVO")");
+    if (std::stoll(liens.at(0).at(0)) > 50) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  admin->interroger(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+      "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+  int code = test::attendre(pid);
+  const std::string sortie = test::lire(journal);
+  if (code == 0) GTEST_SKIP() << "the job ended before its connection was cut";
+  EXPECT_EQ(code, 2) << sortie;
+  EXPECT_NE(sortie.find("connection to the PostgreSQL database was lost"), std::string::npos)
+      << sortie;
+  EXPECT_NE(quarvo(db, {"check"}).find("matches its links"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Postgres, MagasinsTest, ::testing::Values("postgresql"));
