@@ -16,6 +16,7 @@ if [ -z "$action" ] || [ -z "$dir" ]; then
   echo "usage: scripts/pg-cluster.sh start|stop DIR" >&2
   exit 2
 fi
+dir=$(realpath -m "$dir")  # the server runs in its data folder: every path it is given is absolute
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 if [ -z "$bin" ] || [ ! -x "$bin/initdb" ]; then
   echo "PostgreSQL is not installed (scripts/setup-debian.sh installs it)" >&2

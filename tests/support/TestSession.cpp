@@ -52,7 +52,9 @@ void supprimerBasePg(const std::string& nom) {
 }
 
 TestSession::TestSession(bool demo, const std::string& company) {
-  ouvrir("sqlite", demo, company);
+  // The store of the tests that name none: QUARVO_TEST_STORE, the embedded one by default.
+  const char* magasin = std::getenv("QUARVO_TEST_STORE");
+  ouvrir(magasin != nullptr && *magasin != 0 ? magasin : "sqlite", demo, company);
 }
 
 TestSession::TestSession(const std::string& magasin, bool demo) {
