@@ -38,9 +38,9 @@ std::string lireFichier(const std::filesystem::path& chemin) {
   return out.str();
 }
 
-// The statements of an SQL script without its comments, cut at the semicolons that are not
-// inside quotes.
-std::vector<std::string> instructions(const std::string& sql) {
+}  // namespace
+
+std::vector<std::string> instructionsSql(const std::string& sql) {
   std::vector<std::string> out;
   std::string courante;
   char guillemet = 0;
@@ -75,8 +75,7 @@ bool commencePar(const std::string& texte, std::string_view debut) {
   return texte.compare(0, debut.size(), debut) == 0;
 }
 
-// The parts of a column list, cut at the commas outside parentheses and quotes.
-std::vector<std::string> elements(const std::string& liste) {
+std::vector<std::string> elementsSql(const std::string& liste) {
   std::vector<std::string> out(1);
   int profondeur = 0;
   char guillemet = 0;
@@ -98,7 +97,31 @@ std::vector<std::string> elements(const std::string& liste) {
   return out;
 }
 
-}  // namespace
+std::vector<std::vector<const Derivation*>> groupesDerivations(
+    const std::vector<Derivation>& derivations) {
+  std::vector<std::vector<const Derivation*>> groupes;
+  for (const Derivation& d : derivations) {
+    auto it = std::find_if(groupes.begin(), groupes.end(), [&](const auto& g) {
+      return g.front()->table == d.table && g.front()->nom == d.nom;
+    });
+    if (it == groupes.end()) {
+      groupes.push_back({&d});
+    } else {
+      it->push_back(&d);
+    }
+  }
+  return groupes;
+}
+
+std::string cleJointeSql(const Derivation& d) {
+  std::string out;
+  for (size_t i = 0; i < d.sources.size(); ++i) {
+    if (i > 0) out += " || '|'";
+    if (d.sources[i].empty()) continue;
+    out += std::string(i > 0 ? " || " : "") + "coalesce(NEW.\"" + d.sources[i] + "\", '')";
+  }
+  return out;
+}
 
 std::vector<TableDecrite> lireTables(const std::string& schema) {
   static const std::vector<std::string> types = {
@@ -106,7 +129,7 @@ std::vector<TableDecrite> lireTables(const std::string& schema) {
       "TIME_TEXT", "DECIMAL_LIST_TEXT", "DATE_LIST_TEXT"};
   std::vector<TableDecrite> out;
   int numero = 0;
-  for (const std::string& instruction : instructions(schema)) {
+  for (const std::string& instruction : instructionsSql(schema)) {
     ++numero;
     auto faute = [&](const std::string& quoi) {
       return UException("schema, statement " + std::to_string(numero) + " (" +
@@ -136,7 +159,7 @@ std::vector<TableDecrite> lireTables(const std::string& schema) {
     }
     table.nom = instruction.substr(kTable.size(), finNom - kTable.size());
     for (std::string element :
-         elements(instruction.substr(ouverture + 1, fermeture - ouverture - 1))) {
+         elementsSql(instruction.substr(ouverture + 1, fermeture - ouverture - 1))) {
       std::istringstream mots(element);
       std::string nom, type;
       mots >> nom >> type;

@@ -47,6 +47,17 @@ std::vector<TableDecrite> lireTables(const std::string& schema);
 // Reads derivations.tsv. Throws UException naming the line that does not read.
 std::vector<Derivation> lireDerivations(const std::string& texte);
 
+// What the stores' writers of the schema share:
+// the statements of a script without its comments, cut at the semicolons outside quotes, trimmed;
+std::vector<std::string> instructionsSql(const std::string& sql);
+// the parts of a list, cut at the commas outside parentheses and quotes;
+std::vector<std::string> elementsSql(const std::string& liste);
+// the rules of one table and name, in the order they come (each group is applied together);
+std::vector<std::vector<const Derivation*>> groupesDerivations(
+    const std::vector<Derivation>& derivations);
+// a joined key's value from the row being written (NEW), in the SQL both dialects share.
+std::string cleJointeSql(const Derivation& d);
+
 // Installs the schema of `dossier` (schema.sql, derivations.tsv) in `db`: tables, indexes and
 // derivations that are missing are made, what exists is left as it is. Throws UException.
 void installerSchema(Database& db, const std::filesystem::path& dossier);

@@ -12,16 +12,6 @@ std::string q(const std::string& nom) {
   return "\"" + nom + "\"";
 }
 
-std::string jointe(const Derivation& d) {
-  std::string out;
-  for (size_t i = 0; i < d.sources.size(); ++i) {
-    if (i > 0) out += " || '|'";
-    if (d.sources[i].empty()) continue;
-    out += std::string(i > 0 ? " || " : "") + "coalesce(NEW." + q(d.sources[i]) + ", '')";
-  }
-  return out;
-}
-
 std::string avant(const std::string& source) {
   return "substr(NEW." + q(source) + ", 1, instr(NEW." + q(source) + ", '|') - 1)";
 }
@@ -44,21 +34,11 @@ std::string declencheur(const std::string& nom, const std::string& quand, const 
 }  // namespace
 
 std::string declencheursSqlite(const std::vector<Derivation>& derivations) {
-  // The rules of one table and name, in the order they come: one trigger (pair) each.
-  std::vector<std::pair<std::string, std::vector<const Derivation*>>> groupes;
-  for (const Derivation& d : derivations) {
-    std::string cle = d.table + "_" + d.nom;
-    auto it =
-        std::find_if(groupes.begin(), groupes.end(), [&](const auto& g) { return g.first == cle; });
-    if (it == groupes.end()) {
-      groupes.push_back({cle, {}});
-      it = groupes.end() - 1;
-    }
-    it->second.push_back(&d);
-  }
   std::string sql;
-  for (const auto& [cle, regles] : groupes) {
+  // One trigger (pair) for the rules of one table and name.
+  for (const auto& regles : groupesDerivations(derivations)) {
     const Derivation& premiere = *regles.front();
+    const std::string cle = premiere.table + "_" + premiere.nom;
     const std::string& table = premiere.table;
     const std::string nom = "TR_" + cle;
     switch (premiere.regle) {
@@ -66,7 +46,8 @@ std::string declencheursSqlite(const std::vector<Derivation>& derivations) {
         std::string affectations;
         std::vector<std::string> sources;
         for (const Derivation* d : regles) {
-          affectations += (affectations.empty() ? "" : ", ") + q(d->colonne) + " = " + jointe(*d);
+          affectations +=
+              (affectations.empty() ? "" : ", ") + q(d->colonne) + " = " + cleJointeSql(*d);
           for (const auto& s : d->sources) {
             if (!s.empty() && std::find(sources.begin(), sources.end(), s) == sources.end()) {
               sources.push_back(s);
