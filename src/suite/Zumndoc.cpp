@@ -22,22 +22,28 @@ bool isNumber(const std::string& s, int64_t& out) {
 int64_t avancerCompteur(Automate& caller, const std::string& base, const std::string& module,
                         const std::string& nom, const std::function<int64_t()>& premier) {
   Table counter(&caller, base, "ZUMNDOC", "COMPTEUR_" + nom);
-  counter.effacerCriteres();
-  counter.ajouterCritere("MODULE", '=', Valeur::chaine(module));
-  counter.ajouterCritere("NOM", '=', Valeur::chaine(nom));
-  counter.ajouterCritere("BASE", '=', Valeur::chaine(base));
-  if (counter.lire(3) == 0) {
-    int64_t next = toEntier(counter.valeur("DERNIER")) + 1;
+  // The counter's row is locked before it is read: two writers never read the same last number.
+  counter.verrouiller('E');
+  // Twice at most: a counter another writer created after the first read is then read locked.
+  for (int essai = 0; essai < 2; ++essai) {
+    counter.effacerCriteres();
+    counter.ajouterCritere("MODULE", '=', Valeur::chaine(module));
+    counter.ajouterCritere("NOM", '=', Valeur::chaine(nom));
+    counter.ajouterCritere("BASE", '=', Valeur::chaine(base));
+    if (counter.lire(3) == 0) {
+      int64_t next = toEntier(counter.valeur("DERNIER")) + 1;
+      counter.ecrire("DERNIER", Valeur::entier(next));
+      return counter.modifier() == 0 ? next : 0;
+    }
+    int64_t next = premier();
+    counter.preparer();
+    counter.ecrire("MODULE", Valeur::chaine(module));
+    counter.ecrire("NOM", Valeur::chaine(nom));
+    counter.ecrire("BASE", Valeur::chaine(base));
     counter.ecrire("DERNIER", Valeur::entier(next));
-    return counter.modifier() == 0 ? next : 0;
+    if (counter.inserer() == 0) return next;
   }
-  int64_t next = premier();
-  counter.preparer();
-  counter.ecrire("MODULE", Valeur::chaine(module));
-  counter.ecrire("NOM", Valeur::chaine(nom));
-  counter.ecrire("BASE", Valeur::chaine(base));
-  counter.ecrire("DERNIER", Valeur::entier(next));
-  return counter.inserer() == 0 ? next : 0;
+  return 0;
 }
 
 Zumndoc::Zumndoc(Evt* evt) : Interface2(evt) {

@@ -223,6 +223,11 @@ bool PgStore::fetch(RowId id, Row& out) {
   return true;
 }
 
+void PgStore::verrouiller(RowId id) {
+  conn_.executer("SELECT 1 FROM " + identPg(name_) + " WHERE " + cle() + " = $1 FOR UPDATE",
+                 {std::to_string(id)}, "lock of a row of " + name_);
+}
+
 std::optional<std::string> PgStore::parametre(const Row& row, size_t i) const {
   const ColumnInfo& col = schema_.columns()[i];
   if (i >= row.values.size()) return textePg(col.kind, defaultOf(col.kind));

@@ -103,6 +103,11 @@ class TableStore {
     return std::nullopt;
   }
   virtual bool fetch(RowId id, Row& out) = 0;
+  // Locks row `id` for a change until the caller's transaction ends: another writer that locks
+  // or writes it waits until then, and what this one reads of it next is the row as the last
+  // commit left it. A store whose write transactions hold the whole database needs nothing
+  // more, nor does a memory table.
+  virtual void verrouiller(RowId id) { (void)id; }
   // A row the store holds in memory (a memory table's, or a row a persistent table remembers
   // inside a transaction), to be read where it is instead of copied: it stays as it was when
   // asked, whatever is written or removed after (the store copies a row still shared before

@@ -77,6 +77,8 @@ bool Table::ouvrirTrie(const std::vector<std::string>& tri) {
 void Table::load(RowId id) {
   current_ = id;
   changees_.clear();
+  // A row read to be changed is locked first, so that what is read is what the change builds on.
+  if (lock_ == 'E' && session().db().depth() > 0) store().verrouiller(id);
   // A row the store remembers is read where it is; it is copied into the buffer only when the
   // cursor writes into it.
   partagee_ = store().partagee(id);
