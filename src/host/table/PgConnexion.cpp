@@ -31,6 +31,12 @@ std::string_view PgResultat::texte(int ligne, int colonne) const {
           static_cast<size_t>(PQgetlength(r_.get(), ligne, colonne))};
 }
 
+bool PgResultat::reelle(int colonne) const {
+  // The built-in types float4 and float8, by their fixed identifiers.
+  Oid type = PQftype(r_.get(), colonne);
+  return type == 700 || type == 701;
+}
+
 int64_t PgResultat::touchees() const {
   const char* n = r_ ? PQcmdTuples(r_.get()) : "";
   return *n ? std::strtoll(n, nullptr, 10) : 0;
@@ -69,7 +75,16 @@ PgResultat PgConnexion::executer(const std::string& sql, const Parametres& param
                               valeurs.data(), nullptr, nullptr, 0);
   ExecStatusType etat = PQresultStatus(r);
   if (etat != PGRES_COMMAND_OK && etat != PGRES_TUPLES_OK) echec(r, quoi.empty() ? sql : quoi);
+  recueillir();
   return PgResultat(r);
+}
+
+void PgConnexion::recueillir() {
+  const int moi = PQbackendPID(conn_);
+  while (PGnotify* n = PQnotifies(conn_)) {
+    ++(n->be_pid == moi ? signauxPropres_ : signauxAutres_);
+    PQfreemem(n);
+  }
 }
 
 void PgConnexion::script(const std::string& sql) {
@@ -80,6 +95,7 @@ void PgConnexion::script(const std::string& sql) {
   }
   // A script's later results are dropped by PQexec: only the last is kept, and it succeeded.
   PQclear(r);
+  recueillir();
 }
 
 void PgConnexion::echec(pg_result* r, const std::string& quoi) {
@@ -96,7 +112,8 @@ void PgConnexion::echec(pg_result* r, const std::string& quoi) {
   if (PQstatus(conn_) != CONNECTION_OK) {
     throw BaseIndisponible("the connection to the PostgreSQL database was lost (" + texte + ")");
   }
-  if (etat == "23505") throw ConstraintError(texte);
+  // Class 23: a row the table's rules refuse (a duplicate key, a check, a rule of the site's).
+  if (etat.rfind("23", 0) == 0) throw ConstraintError(texte);
   // 55P03: a lock waited for past the delay; 57014: a statement cancelled (its time out).
   if (etat == "55P03" || etat == "57014") {
     throw BaseIndisponible("the database is locked by another program (" + texte + ")");

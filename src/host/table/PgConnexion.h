@@ -3,9 +3,10 @@
 // Internal to the PostgreSQL store (src/host/table). A PgConnexion owns its libpq connection and
 // closes it when it goes; a PgResultat owns one result. Every value travels as text, bound as a
 // parameter ($1, $2, ...), never written into a statement's text; a parameter without a value
-// is NULL. Failures are the runtime's faults: a duplicate key is a ConstraintError, a lost or
-// refused connection and a lock waited for past the delay are BaseIndisponible (nothing can go
-// on without the database), anything else a plain UException naming the statement.
+// is NULL. Failures are the runtime's faults: a row the table refuses (duplicate key, check) is a
+// ConstraintError, a lost or refused connection and a lock waited for past the delay are
+// BaseIndisponible (nothing can go on without the database), anything else a plain UException
+// naming the statement.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,8 @@ class PgResultat {
   int colonnes() const;
   bool nulle(int ligne, int colonne) const;
   std::string_view texte(int ligne, int colonne) const;
+  // Whether a column holds floating-point numbers (real or double precision).
+  bool reelle(int colonne) const;
   // The number of rows an INSERT, UPDATE or DELETE touched.
   int64_t touchees() const;
 
@@ -53,12 +56,19 @@ class PgConnexion {
   // Runs a script of several statements without parameters (schemas, set-up).
   void script(const std::string& sql);
   const std::string& adresse() const { return adresse_; }
+  // The notices received so far (LISTEN) from other connections, and from this one.
+  int64_t signauxAutres() const { return signauxAutres_; }
+  int64_t signauxPropres() const { return signauxPropres_; }
 
  private:
+  // Counts the notices the last exchange brought and frees them.
+  void recueillir();
   [[noreturn]] void echec(pg_result* r, const std::string& quoi);
 
   std::string adresse_;
   pg_conn* conn_ = nullptr;
+  int64_t signauxAutres_ = 0;
+  int64_t signauxPropres_ = 0;
 };
 
 // Whether `adresse` names a PostgreSQL database (a libpq connection URI).

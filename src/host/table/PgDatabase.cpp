@@ -1,7 +1,10 @@
 #include "host/table/PgDatabase.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "host/UException.h"
@@ -76,6 +79,19 @@ class PgCurseurJoint : public CurseurJoint {
   std::vector<Row> lignes_;
 };
 
+// A real number in the text form every store gives: 15 significant digits at most, always with
+// a decimal point ("3.0", "2.5", "1.0e+20").
+std::string texteReel(std::string_view pg) {
+  char* fin = nullptr;
+  const std::string texte(pg);
+  double v = std::strtod(texte.c_str(), &fin);
+  if (fin == texte.c_str() || !std::isfinite(v)) return texte;
+  std::string out = fmt::format("{:.15g}", v);
+  size_t e = out.find('e');
+  if (out.find('.') == std::string::npos) out.insert(e == std::string::npos ? out.size() : e, ".0");
+  return out;
+}
+
 // `?` outside quotes becomes $1, $2, ...
 std::string numeroter(const std::string& sql) {
   std::string out;
@@ -101,7 +117,8 @@ PgDatabase::PgDatabase(const std::string& adresse)
     : adresse_(adresse), conn_(std::make_unique<PgConnexion>(adresse)) {
   conn_->script(
       "SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 1; "
-      "SET lock_timeout = '30s'");
+      "SET lock_timeout = '30s'; LISTEN " +
+      std::string(kSignalPg));
 }
 
 PgDatabase::~PgDatabase() = default;
@@ -158,7 +175,8 @@ std::vector<std::string> PgDatabase::tableNames() {
 
 void PgDatabase::execScript(const std::string& sql) {
   std::string traduit = traduireScriptPg(sql);
-  if (traduit.find("decimal_text") != std::string::npos ||
+  if (traduit.find(kSignalPg) != std::string::npos ||
+      traduit.find("decimal_text") != std::string::npos ||
       traduit.find("_list_text") != std::string::npos ||
       traduit.find("date_text") != std::string::npos ||
       traduit.find("time_text") != std::string::npos) {
@@ -209,6 +227,8 @@ void PgDatabase::commencerLecture() {
     return;
   }
   conn_->executer("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  // The first statement takes the snapshot: the read is of this moment, not of its first query.
+  conn_->executer("SELECT 1", {}, "read of one moment");
   depth_ = 1;
   lectures_.push_back(true);
 }
@@ -298,11 +318,12 @@ std::unique_ptr<CurseurJoint> PgDatabase::joindre(const Jointure& jointure) {
 }
 
 Database::Marque PgDatabase::marque() {
-  // Any transaction given an identifier since (a write, by any connection) moves the snapshot's
-  // upper bound; this connection's own writes are counted as it makes them.
-  PgResultat r =
-      conn_->executer("SELECT txid_snapshot_xmax(txid_current_snapshot())", {}, "mark of the data");
-  return {std::strtoll(std::string(r.texte(0, 0)).c_str(), nullptr, 10), ecrites_};
+  // Every commit that wrote into a table of this database sends a notice (PgSchema.h); the
+  // server delivers those sent before this statement ahead of its answer. Another connection's
+  // are its writes; this one's own, and the rows it wrote inside its open transaction, are
+  // counted apart.
+  conn_->executer("SELECT 1", {}, "mark of the data");
+  return {conn_->signauxAutres(), ecrites_ + conn_->signauxPropres()};
 }
 
 void PgDatabase::delaiAttente(std::chrono::milliseconds delai) {
@@ -321,11 +342,19 @@ std::vector<std::vector<std::string>> PgDatabase::interroger(
   Parametres params;
   for (const auto& v : parametres) params.push_back(v.toChaine());
   PgResultat r = conn_->executer(numeroter(sql), params);
+  std::vector<bool> reels;
+  for (int c = 0; c < r.colonnes(); ++c) reels.push_back(r.reelle(c));
   std::vector<std::vector<std::string>> out;
   for (int i = 0; i < r.lignes(); ++i) {
     std::vector<std::string> ligne;
     for (int c = 0; c < r.colonnes(); ++c) {
-      ligne.emplace_back(r.nulle(i, c) ? std::string_view() : r.texte(i, c));
+      if (r.nulle(i, c)) {
+        ligne.emplace_back();
+      } else if (reels[c]) {
+        ligne.push_back(texteReel(r.texte(i, c)));
+      } else {
+        ligne.emplace_back(r.texte(i, c));
+      }
     }
     out.push_back(std::move(ligne));
   }

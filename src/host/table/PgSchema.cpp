@@ -105,6 +105,10 @@ std::string domainesPg() {
     sql += std::string("DO $d$ BEGIN CREATE DOMAIN ") + nom + " AS " + type +
            "; EXCEPTION WHEN duplicate_object THEN NULL; END $d$;\n";
   }
+  // One notice per transaction however many statements wrote (the server folds equal ones).
+  sql += std::string("CREATE OR REPLACE FUNCTION ") + kSignalPg +
+         "() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN PERFORM pg_notify('" + kSignalPg +
+         "', ''); RETURN NULL; END $f$;\n";
   return sql;
 }
 
@@ -113,8 +117,22 @@ std::string traduireScriptPg(const std::string& sql) {
   for (const std::string& instruction : instructionsSql(sql)) {
     size_t debut = instruction.find_first_not_of(" \t\r\n");
     std::string tete = majuscules(instruction.substr(debut, 12));
-    out +=
-        (tete == "CREATE TABLE" ? traduireTable(instruction.substr(debut)) : instruction) + ";\n";
+    if (tete != "CREATE TABLE") {
+      out += instruction + ";\n";
+      continue;
+    }
+    out += traduireTable(instruction.substr(debut)) + ";\n";
+    // Every statement that writes into the table tells the other connections when it commits.
+    size_t pos = debut + std::string("CREATE TABLE").size();
+    std::string nom = lireNom(instruction, pos);
+    if (majuscules(nom) == "IF") {
+      lireNom(instruction, pos);  // NOT
+      lireNom(instruction, pos);  // EXISTS
+      nom = lireNom(instruction, pos);
+    }
+    out += "CREATE OR REPLACE TRIGGER " + q(kSignalPg) +
+           " AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + nom +
+           " FOR EACH STATEMENT EXECUTE FUNCTION " + kSignalPg + "();\n";
   }
   return out;
 }

@@ -6,7 +6,9 @@
 // "C"), amounts are NUMERIC, dates DATE (no date is NULL), whole numbers BIGINT, quantities
 // DOUBLE PRECISION; the kinds with a text form of their own are domains named after them, so
 // that the catalogue tells the kind back. Each table gets a row key of its own, "_cle", an
-// identity column no caller sees. Plain values; the caller owns them.
+// identity column no caller sees. Every table signals the writes committed into it: each
+// statement that writes notifies the channel kSignalPg, which every connection listens to (see
+// PgDatabase::marque). Plain values; the caller owns them.
 #pragma once
 
 #include <string>
@@ -20,7 +22,10 @@ namespace quarvo::host {
 // The row key column every table of the store has.
 inline constexpr const char* kClePg = "_cle";
 
-// The domains the translated tables use, made when missing.
+// The channel, trigger and function of the signal of writes.
+inline constexpr const char* kSignalPg = "quarvo_ecritures";
+
+// The domains and the signal function the translated tables use, made when missing.
 std::string domainesPg();
 // A script as PostgreSQL runs it: each CREATE TABLE written with the store's types and row key,
 // every other statement as it is. Throws UException for a CREATE TABLE it cannot read.
