@@ -177,15 +177,18 @@ TEST_F(CliTest, RunPrintsResultsAndOutcome) {
 TEST_F(CliTest, CheckFindsAPlantedDriftAndFixRemovesIt) {
   ASSERT_EQ(quarvo("init --demo").code, 0);
   std::string link =
-      "INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, "
-      "COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT) VALUES ('0000005001', '0000000201', "
+      "INSERT INTO \"QUARVO\" (\"IDENT\", \"AFEBUD_IDENT\", \"AFAFFA_IDENT\", \"AFLBUD_IDENT\", "
+      "\"COMPOSANT\", "
+      "\"COMPOSANT_IDENT\", \"PIECE\", \"DATE_PIECE\", \"QTE\", \"HT\") VALUES ('0000005001', "
+      "'0000000201', "
       "'0000000011', '0000000211', 'GAPECOM', '0000000401', 'CF26000001', '2026-03-02', 1, "
       "'250.00')";
   ASSERT_EQ(quarvo::test::autreProgramme(db_, link), "");
   ASSERT_EQ(quarvo("recompute 0000000211").code, 0);
   EXPECT_EQ(quarvo("check").code, 0);
   std::string drift =
-      "UPDATE AFLBUD SET VENG = '260.00', VREA = '5.00;5.00;5.00' WHERE IDENT = '0000000211'";
+      "UPDATE \"AFLBUD\" SET \"VENG\" = '260.00', \"VREA\" = '5.00;5.00;5.00' WHERE \"IDENT\" = "
+      "'0000000211'";
   ASSERT_EQ(quarvo::test::autreProgramme(db_, drift), "");
   Result found = quarvo("check");
   EXPECT_EQ(found.code, 1);
@@ -207,11 +210,16 @@ TEST_F(CliTest, CheckFindsAPlantedDriftAndFixRemovesIt) {
   // link to a piece that does not exist: the figures match, the links do not; --fix leaves them.
   ASSERT_EQ(quarvo("impute").code, 0);
   std::string doubled =
-      "INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, "
-      "COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT) SELECT '0000005002', AFEBUD_IDENT, "
-      "AFAFFA_IDENT, '0000000212', COMPOSANT, COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT FROM "
-      "QUARVO WHERE PIECE = 'CF26000002' LIMIT 1; INSERT INTO QUARVO (IDENT, AFEBUD_IDENT, "
-      "AFAFFA_IDENT, AFLBUD_IDENT, COMPOSANT, COMPOSANT_IDENT, PIECE, DATE_PIECE, QTE, HT) VALUES "
+      "INSERT INTO \"QUARVO\" (\"IDENT\", \"AFEBUD_IDENT\", \"AFAFFA_IDENT\", \"AFLBUD_IDENT\", "
+      "\"COMPOSANT\", "
+      "\"COMPOSANT_IDENT\", \"PIECE\", \"DATE_PIECE\", \"QTE\", \"HT\") SELECT '0000005002', "
+      "\"AFEBUD_IDENT\", "
+      "\"AFAFFA_IDENT\", '0000000212', \"COMPOSANT\", \"COMPOSANT_IDENT\", \"PIECE\", "
+      "\"DATE_PIECE\", \"QTE\", \"HT\" FROM "
+      "\"QUARVO\" WHERE \"PIECE\" = 'CF26000002' LIMIT 1; INSERT INTO \"QUARVO\" (\"IDENT\", "
+      "\"AFEBUD_IDENT\", "
+      "\"AFAFFA_IDENT\", \"AFLBUD_IDENT\", \"COMPOSANT\", \"COMPOSANT_IDENT\", \"PIECE\", "
+      "\"DATE_PIECE\", \"QTE\", \"HT\") VALUES "
       "('0000005003', '0000000201', '0000000011', '0000000212', 'GAPEFAC', '0000009999', "
       "'FF29999999', '2026-03-02', 1, '10.00')";
   ASSERT_EQ(quarvo::test::autreProgramme(db_, doubled), "");
@@ -234,7 +242,7 @@ TEST_F(CliTest, CheckFindsAPlantedDriftAndFixRemovesIt) {
 TEST_F(CliTest, CheckNamesALineWhoseBudgetDisagreesWithItsNumber) {
   ASSERT_EQ(quarvo("init --demo").code, 0);
   std::string damage =
-      "UPDATE AFLBUD SET AFEBUD_IDENT = '0000000202' WHERE IDENT = "
+      "UPDATE \"AFLBUD\" SET \"AFEBUD_IDENT\" = '0000000202' WHERE \"IDENT\" = "
       "'0000000211'";
   ASSERT_EQ(quarvo::test::autreProgramme(db_, damage), "");
   ASSERT_EQ(quarvo("impute").code, 0);  // writes the line's figures
@@ -282,8 +290,10 @@ TEST_F(CliTest, TheCodesPeopleTypeAreTakenAndWhatNamesNothingIsSaid) {
 
   // Ambiguous or absent: the identifiers to type instead.
   std::string sql =
-      "INSERT INTO AFEBUD (IDENT, PIECE, AFAFFA_IDENT, AFAFFA_CODE) VALUES ('0000000299', "
-      "'MANUEL', '0000000011', 'AFF001'); INSERT INTO AFLBUD (IDENT, NUMERO, DESIG) VALUES "
+      "INSERT INTO \"AFEBUD\" (\"IDENT\", \"PIECE\", \"AFAFFA_IDENT\", \"AFAFFA_CODE\") VALUES "
+      "('0000000299', "
+      "'MANUEL', '0000000011', 'AFF001'); INSERT INTO \"AFLBUD\" (\"IDENT\", \"NUMERO\", "
+      "\"DESIG\") VALUES "
       "('0000000298', '0000000201|', 'Ligne créée par l''imputation')";
   ASSERT_EQ(quarvo::test::autreProgramme(db_, sql), "");
   r = quarvo("report --budget MANUEL --export x.txt");

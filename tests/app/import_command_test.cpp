@@ -59,7 +59,7 @@ TEST(ImportCommandTest, DemoFilesAreControlledThenImportedWithTheirErrorsListed)
         "fournisseur <INCONNU> inexistant"}) {
     EXPECT_NE(shown.find(row), std::string::npos) << row;
   }
-  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPECOM" WHERE IDENT > '0000001000')"), "0\n");
+  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPECOM" WHERE "IDENT" > '0000001000')"), "0\n");
 
   // Imported: the sound pieces are created, every file (each has a faulty piece) stays.
   o.checkOnly = false;
@@ -88,10 +88,10 @@ TEST(ImportCommandTest, DemoFilesAreControlledThenImportedWithTheirErrorsListed)
   EXPECT_NE(encore.str().find("Pieces created: 0; already there, left as they were: 6\n"),
             std::string::npos)
       << encore.str();
-  EXPECT_EQ(requete(t, R"(SELECT NUMERO_DOC FROM "GAPEDEV" WHERE IDENT > '0000001000'
-                         UNION ALL SELECT NUMERO_DOC FROM "GAPECOM" WHERE IDENT > '0000001000'
-                         UNION ALL SELECT NUMERO_DOC FROM "GAPEBL" WHERE IDENT > '0000001000'
-                         UNION ALL SELECT NUMERO_DOC FROM "GAPEFAC" WHERE IDENT > '0000001000')"),
+  EXPECT_EQ(requete(t, R"(SELECT "NUMERO_DOC" FROM "GAPEDEV" WHERE "IDENT" > '0000001000'
+                         UNION ALL SELECT "NUMERO_DOC" FROM "GAPECOM" WHERE "IDENT" > '0000001000'
+                         UNION ALL SELECT "NUMERO_DOC" FROM "GAPEBL" WHERE "IDENT" > '0000001000'
+                         UNION ALL SELECT "NUMERO_DOC" FROM "GAPEFAC" WHERE "IDENT" > '0000001000')"),
             "DF26100001\nCF26100001\nCF26100002\nBR26100001\nAV26100002\nFA26100001\n");
   EXPECT_TRUE(fs::exists(o.ff));
 
@@ -139,9 +139,9 @@ TEST(ImportCommandTest, ALineWhoseAmountIsOutOfRangeRefusesItsPieceOnly) {
   o.cf = test::ecrireFichier(t, "cf.txt", file).string();
   std::ostringstream out;
   EXPECT_EQ(app::runImport(t.session(), o, out), 1);
-  EXPECT_EQ(test::requete(t, R"(SELECT NUMERO_DOC FROM "GAPECOM" WHERE IDENT > '0000001000')"),
+  EXPECT_EQ(test::requete(t, R"(SELECT "NUMERO_DOC" FROM "GAPECOM" WHERE "IDENT" > '0000001000')"),
             "CF26800001\n");
-  EXPECT_EQ(test::requete(t, R"(SELECT CODE, CMT FROM "IMM_ERREUR")"),
+  EXPECT_EQ(test::requete(t, R"(SELECT "CODE", "CMT" FROM "IMM_ERREUR")"),
             "CF26800002|Ligne 3, colonne PUHT, valeur 10000000.00 : montant de la ligne (QTE × "
             "PUHT) hors limites\n");
 }
@@ -198,7 +198,7 @@ TEST(ImportCommandTest, ThePiecesThatTakeALineHighAreNamedAndTheStopRefusesAnOve
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Pieces created: 1;"), std::string::npos) << out;
-  EXPECT_EQ(test::requete(t, R"(SELECT NUMERO_DOC FROM "GAPECOM" WHERE IDENT > '0000001000')"),
+  EXPECT_EQ(test::requete(t, R"(SELECT "NUMERO_DOC" FROM "GAPECOM" WHERE "IDENT" > '0000001000')"),
             "CF26800001\nCF26800003\n");
   EXPECT_TRUE(fs::exists(t.dir() / "cf2.txt"));  // its refused piece is still to import
 
@@ -227,8 +227,8 @@ TEST(ImportCommandTest, ThePiecesThatTakeALineHighAreNamedAndTheStopRefusesAnOve
                  .string();
   std::ostringstream avoirOut;
   EXPECT_EQ(app::runImport(t.session(), avoir, avoirOut), 0) << avoirOut.str();
-  EXPECT_EQ(test::requete(t, R"(SELECT NUMERO_DOC FROM "GAPECOM" WHERE IDENT > '0000001000'
-                              UNION ALL SELECT NUMERO_DOC FROM "GAPEFAC" WHERE IDENT > '0000001000')"),
+  EXPECT_EQ(test::requete(t, R"(SELECT "NUMERO_DOC" FROM "GAPECOM" WHERE "IDENT" > '0000001000'
+                              UNION ALL SELECT "NUMERO_DOC" FROM "GAPEFAC" WHERE "IDENT" > '0000001000')"),
             "CF26800001\nCF26800003\nCF26800002\nAV26800001\n");
   EXPECT_TRUE(test::sansEcart(t.session()));
 }

@@ -56,9 +56,13 @@ TEST(ImputeReviewTest, PiecesLeftInErrorNeedAttentionInEveryFormOfTheCommand) {
   // A second electrical line in budget BU26-0001: without arbitration, order CF26000001 finds
   // two lines of its service and is in error.
   test::TestSession t(true);
-  t.sql(R"(CREATE TEMP TABLE l AS SELECT * FROM "AFLBUD" WHERE "IDENT" = '0000000211';
-           UPDATE l SET "IDENT" = '0000000216', "NUMERO" = '0000000201|6';
-           INSERT INTO "AFLBUD" SELECT * FROM l; DROP TABLE l;)");
+  const std::string colonnes =
+      R"("AFEBUD_IDENT", "DESIG", "STYLE", "AFAFFA_IDENT", "AFAFFA_CODE", "AFEBUD_PIECE",
+         "AFPRES_IDENT", "AFPRES_CODE", "UNITE", "APPRO", "DATE_DEBUT", "DATE_FIN", "CHAPITRE2",
+         "QBUD", "VBUD_D", "VENG", "VREA", "VRAF", "AFFECTE", "HBUD", "HREA", "HRAF", "AVT")";
+  t.sql(R"(INSERT INTO "AFLBUD" ("IDENT", "NUMERO", )" + colonnes +
+        R"() SELECT '0000000216', '0000000201|6', )" + colonnes +
+        R"( FROM "AFLBUD" WHERE "IDENT" = '0000000211')");
   app::ImputeOptions o;
   o.kind = "C";
   o.project = "AFF001";

@@ -49,17 +49,19 @@ class UnreadableValueTest : public ::testing::Test {
 
 TEST_F(UnreadableValueTest, AnAmountOrDateThatDoesNotReadStopsTheCommandWithOneLine) {
   ASSERT_EQ(quarvo("init --demo"), 0);
-  ecrire("UPDATE AFLBUD SET VENG = '' WHERE IDENT = '0000000211'");
+  ecrire("UPDATE \"AFLBUD\" SET \"VENG\" = '' WHERE \"IDENT\" = '0000000211'");
   ASSERT_EQ(quarvo("dump AFLBUD --where IDENT=0000000211"), 0) << err_;
   EXPECT_NE(out_.find("\t0.00\t"), std::string::npos) << out_;  // empty is no value
 
-  ecrire("UPDATE AFLBUD SET VENG = 'abc' WHERE IDENT = '0000000211'");
+  ecrire("UPDATE \"AFLBUD\" SET \"VENG\" = 'abc' WHERE \"IDENT\" = '0000000211'");
   EXPECT_EQ(quarvo("dump AFLBUD"), 2);
   EXPECT_EQ(err_, "quarvo: AFLBUD.VENG: stored value 'abc' is not an amount\n");
   EXPECT_EQ(quarvo("check"), 2);
   EXPECT_EQ(err_, "quarvo: AFLBUD.VENG: stored value 'abc' is not an amount\n");
 
-  ecrire("UPDATE AFLBUD SET VENG = '0.00', DATE_DEBUT = '2026-02-30' WHERE IDENT = '0000000211'");
+  ecrire(
+      "UPDATE \"AFLBUD\" SET \"VENG\" = '0.00', \"DATE_DEBUT\" = '2026-02-30' WHERE \"IDENT\" = "
+      "'0000000211'");
   EXPECT_EQ(quarvo("dump AFLBUD"), 2);
   EXPECT_EQ(err_, "quarvo: AFLBUD.DATE_DEBUT: stored value '2026-02-30' is not a date\n");
 }

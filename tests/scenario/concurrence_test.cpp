@@ -29,12 +29,13 @@ using namespace test;
 std::vector<std::string> resultat(const fs::path& db) {
   Lecture l(db);
   std::vector<std::string> out;
-  for (const char* sql :
-       {"SELECT CLE_COMPO, AFEBUD_IDENT, AFLBUD_IDENT, COMPOSANT, COMPOSANT_IDENT, QTE, QTT, HT "
-        "FROM QUARVO",
-        "SELECT IDENT, NUMERO, AFPRES_IDENT, VENG, VREA, VRAF, HRAF, AVT FROM AFLBUD",
-        "SELECT NUMERO_DOC, HT, SOLDEE, VALIDEE FROM GAPECOM", "SELECT COUNT(*) FROM QUARVO",
-        "SELECT COUNT(*) FROM GAPLCOM"}) {
+  for (const char* sql : {"SELECT \"CLE_COMPO\", \"AFEBUD_IDENT\", \"AFLBUD_IDENT\", "
+                          "\"COMPOSANT\", \"COMPOSANT_IDENT\", \"QTE\", \"QTT\", \"HT\" "
+                          "FROM \"QUARVO\"",
+                          "SELECT \"IDENT\", \"NUMERO\", \"AFPRES_IDENT\", \"VENG\", \"VREA\", "
+                          "\"VRAF\", \"HRAF\", \"AVT\" FROM \"AFLBUD\"",
+                          "SELECT \"NUMERO_DOC\", \"HT\", \"SOLDEE\", \"VALIDEE\" FROM \"GAPECOM\"",
+                          "SELECT COUNT(*) FROM \"QUARVO\"", "SELECT COUNT(*) FROM \"GAPLCOM\""}) {
     for (auto& row : l.lignes(sql)) out.push_back(row);
   }
   std::sort(out.begin(), out.end());
@@ -155,8 +156,8 @@ TEST_F(ConcurrenceTest, ADryRunWritesNothingEvenForAChangedLinkedPiece) {
   // A linked order changed since it was linked, and a service without a line in its budget, for
   // which the pointing under arbitration makes one.
   sql(d / "q.db",
-      "UPDATE GAPECOM SET HEURE_MAJ = '23:59:59' WHERE IDENT = '0000000401';"
-      "DELETE FROM AFLBUD WHERE IDENT = '0000000214'");
+      "UPDATE \"GAPECOM\" SET \"HEURE_MAJ\" = '23:59:59' WHERE \"IDENT\" = '0000000401';"
+      "DELETE FROM \"AFLBUD\" WHERE \"IDENT\" = '0000000214'");
   const auto avant = toutesLesLignes(d / "q.db");
   ASSERT_EQ(executer(d / "q.db", {"impute", "--from", "01/01/2026", "--arbitration", "--dry-run"},
                      d / "apercu.txt"),

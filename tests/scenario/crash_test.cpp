@@ -150,7 +150,7 @@ class CrashTest : public EssaiProgramme {
                     {{"GAPECOM", "IDENT"},
                      {"GAPLCOM", "substr(NUMERO, 1, 10)"},  // the piece's identifier, 10 digits
                      {"QUARVO", "COMPOSANT_IDENT"}},
-                    "SELECT COUNT(*) FROM GAPECOM"};
+                    "SELECT COUNT(*) FROM \"GAPECOM\""};
     tuerEtReprendre(travail, points);
   }
 
@@ -164,7 +164,7 @@ class CrashTest : public EssaiProgramme {
                     [](const fs::path&) { return std::vector<std::string>{"impute"}; },
                     {},
                     {{"QUARVO", "COMPOSANT || '|' || COMPOSANT_IDENT"}},
-                    "SELECT COUNT(*) FROM QUARVO"};
+                    "SELECT COUNT(*) FROM \"QUARVO\""};
     tuerEtReprendre(travail, points);
   }
 };

@@ -30,8 +30,8 @@ constexpr const char* kTitre = "Pièces d'achat rattachées à la ligne budgéta
 // The link rows of `line`: piece, quantity, amount, in piece order.
 std::vector<std::string> liens(const fs::path& db, const std::string& line) {
   Lecture l(db);
-  return l.lignes("SELECT PIECE, QTE, HT FROM QUARVO WHERE AFLBUD_IDENT = '" + line +
-                  "' ORDER BY PIECE, IDENT");
+  return l.lignes("SELECT \"PIECE\", \"QTE\", \"HT\" FROM \"QUARVO\" WHERE \"AFLBUD_IDENT\" = '" +
+                  line + "' ORDER BY PIECE, IDENT");
 }
 
 fs::path script(const fs::path& dir, const std::string& nom, const std::string& actions) {
@@ -208,7 +208,8 @@ TEST_F(DocumentTest, OnePieceOnTwoLinesAtOnceIsNeverLinkedBeyondItsQuantity) {
       }
     }
     EXPECT_EQ(compter(d / "q.db",
-                      "SELECT SUM(QTE) FROM QUARVO WHERE PIECE = 'CF26000001' AND AFLBUD_IDENT IN "
+                      "SELECT SUM(\"QTE\") FROM \"QUARVO\" WHERE \"PIECE\" = 'CF26000001' AND "
+                      "\"AFLBUD_IDENT\" IN "
                       "('0000000211', '0000000241')"),
               6);
     EXPECT_EQ(audit(d), "");
@@ -269,7 +270,8 @@ TEST_F(DocumentTest, ADocumentSavingDuringAnImputationLosesNoLinkOfEither) {
   {
     Lecture l(dir_ / "depart.db");
     auto rows = l.lignes(
-        "SELECT IDENT FROM AFLBUD WHERE AFAFFA_CODE = 'GEN000001' AND AFPRES_CODE = 'GEN-S001'");
+        "SELECT \"IDENT\" FROM \"AFLBUD\" WHERE \"AFAFFA_CODE\" = 'GEN000001' AND \"AFPRES_CODE\" "
+        "= 'GEN-S001'");
     ASSERT_EQ(rows.size(), 1u) << l.erreur();
     ligne = rows.front();
   }
@@ -280,7 +282,7 @@ TEST_F(DocumentTest, ADocumentSavingDuringAnImputationLosesNoLinkOfEither) {
   for (int essai = 0; essai < 2; ++essai) {
     SCOPED_TRACE("run " + std::to_string(essai + 1));
     fs::path d = copie("imputation");
-    int64_t avant = compter(d / "q.db", "SELECT COUNT(*) FROM QUARVO");
+    int64_t avant = compter(d / "q.db", "SELECT COUNT(*) FROM \"QUARVO\"");
     Terminal doc(d / "q.db", {"link", ligne});
     pid_t imputation = lancer(d / "q.db", {"impute"}, d / "m.txt");
     int64_t net = travaillerPendant(doc, imputation, "GC00000001", pendant);
@@ -293,7 +295,8 @@ TEST_F(DocumentTest, ADocumentSavingDuringAnImputationLosesNoLinkOfEither) {
     ASSERT_TRUE(std::regex_search(journal, m, std::regex("link rows written: ([0-9]+) new")))
         << journal;
     // Every row either job said it wrote is there.
-    EXPECT_EQ(compter(d / "q.db", "SELECT COUNT(*) FROM QUARVO"), avant + std::stoll(m[1]) + net)
+    EXPECT_EQ(compter(d / "q.db", "SELECT COUNT(*) FROM \"QUARVO\""),
+              avant + std::stoll(m[1]) + net)
         << journal;
     EXPECT_EQ(audit(d), "");
   }
@@ -306,7 +309,8 @@ TEST_F(DocumentTest, ADocumentSavingDuringAnImportLosesNoLinkOfEither) {
   std::ofstream(dir_ / "cf.txt", std::ios::binary) << fichierCommandes(600 / kReduction);
   // What the import alone links: its rows, by key, with their figures.
   const std::string lignesImport =
-      "SELECT CLE_COMPO, QTE, QTT, HT FROM QUARVO WHERE PIECE <> 'CF26000003'";
+      "SELECT \"CLE_COMPO\", \"QTE\", \"QTT\", \"HT\" FROM \"QUARVO\" WHERE \"PIECE\" <> "
+      "'CF26000003'";
   fs::path ref = copie("seul", {"cf.txt"});
   ASSERT_EQ(executer(ref / "q.db", {"import", "--cf", (ref / "cf.txt").string()}, ref / "i.txt"), 0)
       << lire(ref / "i.txt");
@@ -328,7 +332,8 @@ TEST_F(DocumentTest, ADocumentSavingDuringAnImportLosesNoLinkOfEither) {
     doc.finDeSaisie();  // every change was saved or abandoned: nothing to drop
     EXPECT_EQ(doc.fin(), 0) << doc.ecran();
     EXPECT_EQ(premieres(differences(attendu, trier(Lecture(d / "q.db").lignes(lignesImport)))), "");
-    EXPECT_EQ(compter(d / "q.db", "SELECT COUNT(*) FROM QUARVO WHERE PIECE = 'CF26000003'"), net);
+    EXPECT_EQ(compter(d / "q.db", "SELECT COUNT(*) FROM \"QUARVO\" WHERE \"PIECE\" = 'CF26000003'"),
+              net);
     EXPECT_EQ(audit(d), "");
   }
   EXPECT_GT(pendant, 0) << "no save of the document overlapped the import";

@@ -14,8 +14,9 @@ using test::ecrireFichier;
 using test::requete;
 
 std::string erreurs(test::TestSession& t) {
-  return requete(t,
-                 R"(SELECT IDENT, COMPOSANT, CODE, DESIG, CMT FROM "IMM_ERREUR" ORDER BY IDENT)");
+  return requete(
+      t,
+      R"(SELECT "IDENT", "COMPOSANT", "CODE", "DESIG", "CMT" FROM "IMM_ERREUR" ORDER BY "IDENT")");
 }
 
 TEST(ImportTexteTest, LoadsCrlfWindows1252AnyColumnOrderAndReplacesTheStagedFile) {
@@ -28,7 +29,7 @@ TEST(ImportTexteTest, LoadsCrlfWindows1252AnyColumnOrderAndReplacesTheStagedFile
       "Tube \"PER\"\tC1\t2,5\t1 0\t01/12/2026\t1\tS\tA\r\n";
   auto bad = ecrireFichier(t, "cf.txt", file);
   EXPECT_EQ(charger(t, "IMM_PIECE_CF", bad.string()), 1);  // "1 0" is no number
-  EXPECT_EQ(requete(t, R"(SELECT NUMERO_DOC FROM "IMM_PIECE_CF")"), "ANCIEN\n");
+  EXPECT_EQ(requete(t, R"(SELECT "NUMERO_DOC" FROM "IMM_PIECE_CF")"), "ANCIEN\n");
   EXPECT_EQ(erreurs(t),
             "0000000001|IMM_PIECE_CF|C1|Fichier cf.txt, ligne 2|colonne PUHT, valeur \"1 0\" : "
             "nombre attendu (virgule ou point décimal)\n");
@@ -43,12 +44,13 @@ TEST(ImportTexteTest, LoadsCrlfWindows1252AnyColumnOrderAndReplacesTheStagedFile
       "Manchon\tC4\t1\t2\t01/12/2026\t0\tS\tA\n";
   auto good = ecrireFichier(t, "cf2.TXT", file);
   EXPECT_EQ(charger(t, "IMM_PIECE_CF", good.string()), 0);
-  EXPECT_EQ(requete(t, R"(SELECT IDENT, NUMERO_DOC, DESIG, QTE, PUHT, DATE_CREATION, SOLDE,
-                              LIGNE_FICHIER FROM "IMM_PIECE_CF" ORDER BY IDENT)"),
-            "0000000001|C1|Coude équipé|2.5|180.50|2026-12-01|1|2\n"
-            "0000000002|C2|Tube \"PER\"|3.0|12.125|2026-11-30|0|4\n"
-            "0000000003|C3|Coude\tdouble\nsur deux lignes|1.0|1.00|2026-12-01|0|5\n"
-            "0000000004|C4|Manchon|1.0|2.00|2026-12-01|0|7\n");
+  EXPECT_EQ(
+      requete(t, R"(SELECT "IDENT", "NUMERO_DOC", "DESIG", "QTE", "PUHT", "DATE_CREATION", "SOLDE",
+                              "LIGNE_FICHIER" FROM "IMM_PIECE_CF" ORDER BY "IDENT")"),
+      "0000000001|C1|Coude équipé|2.5|180.50|2026-12-01|1|2\n"
+      "0000000002|C2|Tube \"PER\"|3.0|12.125|2026-11-30|0|4\n"
+      "0000000003|C3|Coude\tdouble\nsur deux lignes|1.0|1.00|2026-12-01|0|5\n"
+      "0000000004|C4|Manchon|1.0|2.00|2026-12-01|0|7\n");
 }
 
 TEST(ImportTexteTest, EveryFaultNamesFileLineColumnAndValueAndStagesNothing) {
@@ -63,16 +65,17 @@ TEST(ImportTexteTest, EveryFaultNamesFileLineColumnAndValueAndStagesNothing) {
       "F4\t01/12/26\t1\t1,5\tS\tA\t1\n";    // two-digit year, decimal integer
   auto path = ecrireFichier(t, "ff.txt", file);
   EXPECT_EQ(charger(t, "IMM_PIECE_FF", path.string()), 1);
-  EXPECT_EQ(requete(t, R"(SELECT CODE, DESIG, CMT FROM "IMM_ERREUR" WHERE IDENT > '0000000041')"),
-            "F1|Fichier ff.txt, ligne 2|colonne DATE_CREATION, valeur \"31/02/2026\" : date "
-            "jj/mm/aaaa attendue\n"
-            "F2|Fichier ff.txt, ligne 3|colonne QTE, valeur \"deux\" : nombre attendu (virgule ou "
-            "point décimal)\n"
-            "F3|Fichier ff.txt, ligne 4|6 valeurs pour 7 colonnes\n"
-            "F4|Fichier ff.txt, ligne 5|colonne DATE_CREATION, valeur \"01/12/26\" : date "
-            "jj/mm/aaaa attendue\n"
-            "F4|Fichier ff.txt, ligne 5|colonne VALIDE, valeur \"1,5\" : nombre entier attendu\n");
-  EXPECT_EQ(requete(t, R"(SELECT NUMERO_DOC FROM "IMM_PIECE_FF")"), "GARDE\n");
+  EXPECT_EQ(
+      requete(t, R"(SELECT "CODE", "DESIG", "CMT" FROM "IMM_ERREUR" WHERE "IDENT" > '0000000041')"),
+      "F1|Fichier ff.txt, ligne 2|colonne DATE_CREATION, valeur \"31/02/2026\" : date "
+      "jj/mm/aaaa attendue\n"
+      "F2|Fichier ff.txt, ligne 3|colonne QTE, valeur \"deux\" : nombre attendu (virgule ou "
+      "point décimal)\n"
+      "F3|Fichier ff.txt, ligne 4|6 valeurs pour 7 colonnes\n"
+      "F4|Fichier ff.txt, ligne 5|colonne DATE_CREATION, valeur \"01/12/26\" : date "
+      "jj/mm/aaaa attendue\n"
+      "F4|Fichier ff.txt, ligne 5|colonne VALIDE, valeur \"1,5\" : nombre entier attendu\n");
+  EXPECT_EQ(requete(t, R"(SELECT "NUMERO_DOC" FROM "IMM_PIECE_FF")"), "GARDE\n");
 
   t.sql(R"(DELETE FROM "IMM_ERREUR")");
   auto header = ecrireFichier(t, "entete.txt", "F1\t01/12/2026\nF2\t02/12/2026\n");
@@ -92,7 +95,7 @@ TEST(ImportTexteTest, EveryFaultNamesFileLineColumnAndValueAndStagesNothing) {
   EXPECT_EQ(charger(t, "IMM_PIECE_FF", sansQte.string()), 1);
   EXPECT_EQ(charger(t, "IMM_PIECE_FF", (t.dir() / "absent.txt").string()), 1);
   EXPECT_EQ(charger(t, "QUARVO", header.string()), 1);  // only import tables are loaded
-  std::string all = requete(t, R"(SELECT DESIG, CMT FROM "IMM_ERREUR" ORDER BY IDENT)");
+  std::string all = requete(t, R"(SELECT "DESIG", "CMT" FROM "IMM_ERREUR" ORDER BY "IDENT")");
   EXPECT_EQ(all,
             "Fichier entete.txt, ligne 1|colonne F1, valeur \"\" : colonne inconnue de la table "
             "IMM_PIECE_FF\n"
@@ -111,7 +114,7 @@ TEST(ImportTexteTest, EveryFaultNamesFileLineColumnAndValueAndStagesNothing) {
                 (t.dir() / "absent.txt").string() +
                 "\" : fichier introuvable\n"
                 "Fichier entete.txt|valeur \"QUARVO\" : table d'import inconnue\n");
-  EXPECT_EQ(requete(t, R"(SELECT NUMERO_DOC FROM "IMM_PIECE_FF")"), "GARDE\n");
+  EXPECT_EQ(requete(t, R"(SELECT "NUMERO_DOC" FROM "IMM_PIECE_FF")"), "GARDE\n");
 }
 
 TEST(ImportTexteTest, LongLinesAreRefusedAndBigFilesStream) {
@@ -122,14 +125,15 @@ TEST(ImportTexteTest, LongLinesAreRefusedAndBigFilesStream) {
                      "\t1" + valeurs + "F2\tok\t1" + valeurs;
   auto path = ecrireFichier(t, "long.txt", file);
   EXPECT_EQ(charger(t, "IMM_PIECE_DF", path.string()), 1);
-  EXPECT_EQ(requete(t, R"(SELECT CMT FROM "IMM_ERREUR")"), "ligne de plus de 65536 caractères\n");
+  EXPECT_EQ(requete(t, R"(SELECT "CMT" FROM "IMM_ERREUR")"), "ligne de plus de 65536 caractères\n");
 
   std::ostringstream big;
   big << "NUMERO_DOC\tQTE" << colonnes;
   for (int i = 0; i < 20000; ++i) big << "D" << i / 3 << "\t" << i << ",5" << valeurs;
   auto bigPath = ecrireFichier(t, "gros.txt", big.str());
   EXPECT_EQ(charger(t, "IMM_PIECE_DF", bigPath.string()), 0);
-  EXPECT_EQ(requete(t, R"(SELECT COUNT(*), SUM(QTE) FROM "IMM_PIECE_DF")"), "20000|200000000.0\n");
+  EXPECT_EQ(requete(t, R"(SELECT COUNT(*), SUM("QTE") FROM "IMM_PIECE_DF")"),
+            "20000|200000000.0\n");
 
   // A file full of faults stops after a bounded number of them.
   std::ostringstream faulty;

@@ -41,7 +41,7 @@ TEST(ZumndocTest, NumbersStartAboveExistingRowsAndTakeEitherParameterOrder) {
 TEST(ZumndocTest, TwoProcessesNeverGetTheSameNumber) {
   test::TestSession t;
   const int perProcess = 150;
-  auto dbFile = t.dir() / "test.db";
+  auto dbFile = t.adresse();
   auto outFile = t.dir() / "child.txt";
   pid_t child = fork();
   if (child == 0) {

@@ -68,14 +68,18 @@ void TestSession::ouvrir(const std::string& magasin, bool demo, const std::strin
   std::filesystem::create_directories(dir_);
   if (magasin == "postgresql") {
     base_ = "quarvo_test_" + numero;
-    db_ = ouvrirBase(nouvelleBasePg(base_), false);
+    adresse_ = nouvelleBasePg(base_);
+    db_ = ouvrirBase(adresse_, false);
   } else {
-    db_ = ouvrirBase(dir_ / "test.db", true);
+    adresse_ = (dir_ / "test.db").string();
+    db_ = ouvrirBase(adresse_, true);
   }
   installerSchema(*db_, sourceDir() / "db");
   if (demo) db_->execScript(slurp(sourceDir() / "db" / "demo.sql"));
   session_ = std::make_unique<Session>(*db_, ui_, company, "demo");
   session_->setDataDir(sourceDir() / "db");
+  // A database of the server has no folder: its outputs go where a file's would.
+  if (!base_.empty()) session_->dirigerSorties(dir_);
   scope_ = std::make_unique<Session::Scope>(*session_);
 }
 
@@ -92,6 +96,22 @@ TestSession::~TestSession() {
   }
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+}
+
+void TestSession::refuserInsertions(const std::string& table) {
+  if (base_.empty()) {
+    sql("CREATE TRIGGER \"REFUS_" + table + "\" BEFORE INSERT ON \"" + table +
+        "\" BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  } else {
+    sql("CREATE OR REPLACE FUNCTION refus() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+        "'refused' USING ERRCODE = 'check_violation'; END $$ LANGUAGE plpgsql; CREATE TRIGGER "
+        "\"REFUS_" +
+        table + "\" BEFORE INSERT ON \"" + table + "\" FOR EACH ROW EXECUTE FUNCTION refus();");
+  }
+}
+
+void TestSession::accepterInsertions(const std::string& table) {
+  sql("DROP TRIGGER \"REFUS_" + table + "\"" + (base_.empty() ? "" : " ON \"" + table + "\""));
 }
 
 std::string TestSession::value(const std::string& table, const std::string& column,

@@ -26,8 +26,14 @@ class TestSession {
   host::Session& session() { return *session_; }
   host::ScriptedDriver& ui() { return ui_; }
   const std::filesystem::path& dir() const { return dir_; }
+  // The address another connection opens the test's database by (a file or a URI).
+  const std::string& adresse() const { return adresse_; }
   // Runs SQL directly (test set-up only).
   void sql(const std::string& script) { db_->execScript(script); }
+  // Makes the database refuse every row inserted into `table` (another program's rule, as a
+  // site may have one), until accepterInsertions(table).
+  void refuserInsertions(const std::string& table);
+  void accepterInsertions(const std::string& table);
   // One value of the first row matching `where` (SQL text), as the runtime reads it.
   std::string value(const std::string& table, const std::string& column,
                     const std::string& identColumn, const std::string& ident);
@@ -37,6 +43,7 @@ class TestSession {
 
   std::filesystem::path dir_;
   std::string base_;  // the cluster's database made for the test, dropped at the end
+  std::string adresse_;
   std::unique_ptr<host::Database> db_;
   host::ScriptedDriver ui_;
   std::unique_ptr<host::Session> session_;

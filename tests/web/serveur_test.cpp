@@ -64,7 +64,11 @@ class ServeurTest : public ::testing::Test {
     httplib::Client http;
     std::string cookie;
     std::string csrf;
-    explicit Client(int port) : http("127.0.0.1", port) {}
+    explicit Client(int port) : http("127.0.0.1", port) {
+      // A long job answers when it ends (an imputation on a server's database, the sanitizers'
+      // build): the page waits for it as a browser does.
+      http.set_read_timeout(std::chrono::seconds(120));
+    }
     httplib::Headers entetes(bool jeton = true) const {
       httplib::Headers h;
       if (!cookie.empty()) h.emplace("Cookie", cookie);
@@ -320,6 +324,15 @@ TEST_F(ServeurTest, AnImputationsProgressIsStreamedWhileItRuns) {
                return !partir.load();
              });
   });
+  // The page leaves however the test ends.
+  struct Depart {
+    std::atomic<bool>& partir;
+    std::thread& page;
+    ~Depart() {
+      partir = true;
+      if (page.joinable()) page.join();
+    }
+  } depart{partir, page};
   auto lu = [&] {
     std::lock_guard lock(m);
     return recu;
@@ -473,9 +486,11 @@ TEST_F(ServeurTest, AWriterWaitingPastItsWaitIsAnsweredAndWritesNothing) {
   std::string id = c.ouvrir(gestion("0000000201", "0000000213"));
   ASSERT_FALSE(id.empty()) << c.dernier;
   ASSERT_TRUE(c.jouer(id, "new LST") && c.jouer(id, "cell LST 1 LST_C1 CF26000003"));
-  // Another program holds the write lock longer than the server's wait (1 s in these tests).
-  auto autre = host::ouvrirBase(t_.db().path(), false);
+  // Another program holds the budget line locked longer than the server's wait (1 s in these
+  // tests): it wrote it and has not ended its transaction.
+  auto autre = host::ouvrirBase(t_.adresse(), false);
   auto verrou = std::make_unique<host::Transaction>(*autre);
+  autre->execScript(R"(UPDATE "AFLBUD" SET "VENG" = "VENG" WHERE "IDENT" = '0000000213')");
   auto debut = std::chrono::steady_clock::now();
   EXPECT_FALSE(c.jouer(id, "press B_VALID_DOC"));
   EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(10));
@@ -538,7 +553,7 @@ TEST_F(ServeurTest, TheViewsGiveWhatTheCommandsPrintAndOnlyAModifierRepairs) {
 
   // A line's figures changed behind the module's back: the audit names it, a reader cannot
   // repair it (nor anyone without the sign-in's token), a user allowed to modify can.
-  t_.sql("UPDATE AFLBUD SET VENG = '999.00' WHERE IDENT = '0000000211'");
+  t_.sql("UPDATE \"AFLBUD\" SET \"VENG\" = '999.00' WHERE \"IDENT\" = '0000000211'");
   json audit = json::parse(vue("/api/check"));
   EXPECT_FALSE(audit["clean"].get<bool>());
   EXPECT_EQ(audit["linesDiffering"], json::array({"0000000211"}));

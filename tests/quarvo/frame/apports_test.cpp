@@ -91,12 +91,15 @@ class OneBookingRuleTest : public ::testing::TestWithParam<const char*> {
   std::string ident(const Piece& p) { return t_.value(p.table, "IDENT", "NUMERO_DOC", p.number); }
   // Every link row but its identifier and update stamp, and every budget line's figures.
   std::string state() {
-    return requete(t_, R"(SELECT CLE_COMPO, CLE_COMPO2, AFEBUD_IDENT, AFAFFA_IDENT, AFAFFA_CODE,
-                                 AFLBUD_IDENT, COMPOSANT, COMPOSANT_IDENT, PIECE, DATE_PIECE,
-                                 QTE, QTT, HT
-                            FROM "QUARVO" ORDER BY CLE_COMPO)") +
-           requete(t_, R"(SELECT IDENT, VENG, VREA, VRAF, HRAF, round(AVT, 6) FROM "AFLBUD"
-                          ORDER BY IDENT)");
+    return requete(
+               t_,
+               R"(SELECT "CLE_COMPO", "CLE_COMPO2", "AFEBUD_IDENT", "AFAFFA_IDENT", "AFAFFA_CODE",
+                                 "AFLBUD_IDENT", "COMPOSANT", "COMPOSANT_IDENT", "PIECE", "DATE_PIECE",
+                                 "QTE", "QTT", "HT"
+                            FROM "QUARVO" ORDER BY "CLE_COMPO")") +
+           requete(t_,
+                   R"(SELECT "IDENT", "VENG", "VREA", "VRAF", "HRAF", "AVT" FROM "AFLBUD"
+                          ORDER BY "IDENT")");
   }
   test::TestSession t_;
 };
@@ -107,14 +110,15 @@ TEST_P(OneBookingRuleTest, ImportedPiecesAreLinkedAsThePointingLinksThem) {
   importer("FF", factures());
   const std::string imported = state();
   // Net amounts; the settled order and receipt are linked to nothing.
-  EXPECT_EQ(requete(t_, R"(SELECT PIECE, AFLBUD_IDENT, QTE, HT FROM "QUARVO" ORDER BY PIECE)"),
-            "AV26500002|0000000211|-1.0|-180.00\n"
-            "BR26500001|0000000214|2.0|342.00\n"
-            "CF26500001|0000000211|4.0|315.90\n"
-            "CF26500002|0000000221|4.0|300.00\n"
-            "FA26500001|0000000211|3.0|675.00\n");
+  EXPECT_EQ(
+      requete(t_, R"(SELECT "PIECE", "AFLBUD_IDENT", "QTE", "HT" FROM "QUARVO" ORDER BY "PIECE")"),
+      "AV26500002|0000000211|-1.0|-180.00\n"
+      "BR26500001|0000000214|2.0|342.00\n"
+      "CF26500001|0000000211|4.0|315.90\n"
+      "CF26500002|0000000221|4.0|300.00\n"
+      "FA26500001|0000000211|3.0|675.00\n");
   bool receipts = std::string(GetParam()) == "O";
-  EXPECT_EQ(requete(t_, R"(SELECT VREA FROM "AFLBUD" WHERE IDENT = '0000000214')"),
+  EXPECT_EQ(requete(t_, R"(SELECT "VREA" FROM "AFLBUD" WHERE "IDENT" = '0000000214')"),
             receipts ? "342.00;342.00;342.00\n" : "0.00;0.00;0.00\n");
 
   for (const Piece& p : kPieces) {

@@ -43,10 +43,10 @@ TEST(ImportControlerTest, EveryFaultOfEveryRowIsWrittenAndRefusedPiecesLeaveTheS
   EXPECT_EQ(lancer(t, "IMPORT_CONTROLER_FF"), 1);
 
   // The section refusals (rows 10 and 16) carry the project module's own reason.
-  EXPECT_EQ(requete(t, R"(SELECT IDENT, COMPOSANT, CODE, DESIG,
-                                CASE WHEN IDENT IN ('0000000010', '0000000016') THEN '<section>'
-                                     ELSE CMT END
-                           FROM "IMM_ERREUR" WHERE IDENT > '0000000007' ORDER BY IDENT)"),
+  EXPECT_EQ(requete(t, R"(SELECT "IDENT", "COMPOSANT", "CODE", "DESIG",
+                                CASE WHEN "IDENT" IN ('0000000010', '0000000016') THEN '<section>'
+                                     ELSE "CMT" END
+                           FROM "IMM_ERREUR" WHERE "IDENT" > '0000000007' ORDER BY "IDENT")"),
             "0000000008|IMM_PIECE_FF|FA26000002|Facture fournisseur no FA26000002|Date de pièce "
             "supérieure au mois en cours\n"
             "0000000009|IMM_PIECE_FF|FA26000002|Facture fournisseur no FA26000002|Code "
@@ -66,8 +66,8 @@ TEST(ImportControlerTest, EveryFaultOfEveryRowIsWrittenAndRefusedPiecesLeaveTheS
   EXPECT_NE(t.value("IMM_ERREUR", "CMT", "IDENT", "0000000016").find("AFF009"), std::string::npos);
   // The refused pieces are gone, with every one of their lines; the credit-note line of the
   // invalid invoice FA26000004 was added.
-  EXPECT_EQ(requete(t, R"(SELECT NUMERO_DOC, TYPE, VALIDE, LIGNE_FICHIER FROM "IMM_PIECE_FF"
-                         ORDER BY IDENT)"),
+  EXPECT_EQ(requete(t, R"(SELECT "NUMERO_DOC", "TYPE", "VALIDE", "LIGNE_FICHIER" FROM "IMM_PIECE_FF"
+                         ORDER BY "IDENT")"),
             "FA26000001|F|1|2\n"
             "FA26000001|F|1|3\n"
             "FA26000004|F|0|7\n"
@@ -102,8 +102,10 @@ TEST(ImportControlerTest, QuotesIgnoreBudgetsAndEarlierErrorsDoNotRefuseACorrect
   auto orderPath = test::ecrireFichier(t, "cf.txt", order);
   ASSERT_EQ(charger(t, "IMM_PIECE_CF", orderPath.string()), 0);
   EXPECT_EQ(lancer(t, "IMPORT_CONTROLER_CF"), 1);
-  EXPECT_EQ(requete(t, R"(SELECT IDENT, DESIG, CMT FROM "IMM_ERREUR" WHERE IDENT > '0000000003')"),
-            "0000000004|Commande fournisseur no CF1|Code budget <PAS-UN-BUDGET> inexistant\n");
+  EXPECT_EQ(
+      requete(t,
+              R"(SELECT "IDENT", "DESIG", "CMT" FROM "IMM_ERREUR" WHERE "IDENT" > '0000000003')"),
+      "0000000004|Commande fournisseur no CF1|Code budget <PAS-UN-BUDGET> inexistant\n");
   EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "IMM_PIECE_CF")"), "0\n");
 }
 

@@ -56,7 +56,7 @@ TEST(ImporterEcranTest, FilesChosenRefusedAndImported) {
   EXPECT_TRUE(m.etat().fenetres.empty());
   EXPECT_EQ(m.champsFermes().at("V_ERREUR_FF"), "1");
   EXPECT_TRUE(fs::exists(t.dir() / "ff.txt"));
-  EXPECT_EQ(test::requete(t, R"(SELECT NUMERO_DOC FROM "GAPEFAC" WHERE IDENT > '0000001000')"),
+  EXPECT_EQ(test::requete(t, R"(SELECT "NUMERO_DOC" FROM "GAPEFAC" WHERE "IDENT" > '0000001000')"),
             "FA26200001\n");
 }
 

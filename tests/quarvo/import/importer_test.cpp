@@ -101,7 +101,7 @@ TEST(ImporterTest, RefusedValidationsImportNothingAndKeepTheWindowOpen) {
                 (t.dir() / "absent.TXT").string() + " est introuvable. | [OK]\n");
   EXPECT_FALSE(w.termine());
   EXPECT_TRUE(fs::exists(t.dir() / "df.Txt"));
-  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPEDEV" WHERE IDENT > '0000001000')"), "0\n");
+  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPEDEV" WHERE "IDENT" > '0000001000')"), "0\n");
 
   t.sql(R"(DELETE FROM "FRMT")");
   w.champ("V_FICHIER_DF")->set((t.dir() / "df.Txt").string());
@@ -121,15 +121,15 @@ TEST(ImporterTest, ControlOnlyKeepsFilesAndImportDeletesOnlyCleanOnes) {
   valider(controle);
   EXPECT_TRUE(controle.termine());
   EXPECT_TRUE(fs::exists(t.dir() / "df.Txt"));
-  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPEDEV" WHERE IDENT > '0000001000')"), "0\n");
+  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPEDEV" WHERE "IDENT" > '0000001000')"), "0\n");
 
   host::Automate& import = ouvrir(t);
   valider(import);
   EXPECT_TRUE(import.termine());
   EXPECT_FALSE(fs::exists(t.dir() / "df.Txt"));  // clean: gone
   EXPECT_TRUE(fs::exists(t.dir() / "ff.txt"));   // one refused piece: kept
-  EXPECT_EQ(requete(t, R"(SELECT NUMERO_DOC FROM "GAPEDEV" WHERE IDENT > '0000001000'
-                         UNION ALL SELECT NUMERO_DOC FROM "GAPEFAC" WHERE IDENT > '0000001000')"),
+  EXPECT_EQ(requete(t, R"(SELECT "NUMERO_DOC" FROM "GAPEDEV" WHERE "IDENT" > '0000001000'
+                         UNION ALL SELECT "NUMERO_DOC" FROM "GAPEFAC" WHERE "IDENT" > '0000001000')"),
             "DF26200001\nFA26200001\n");
   std::string transcript = t.ui().transcriptText();
   auto messages = [&] {
@@ -163,13 +163,12 @@ TEST(ImporterTest, ControlOnlyKeepsFilesAndImportDeletesOnlyCleanOnes) {
 
   // A file that passes the control but whose generation fails is kept for the next run.
   test::ecrireFichier(t, "df.Txt", devisSain());
-  t.sql(R"(CREATE TRIGGER "REFUS" BEFORE INSERT ON "GAPEDEV"
-           BEGIN SELECT RAISE(ABORT, 'refused'); END;
-           DELETE FROM "GAPEDEV" WHERE IDENT > '0000001000';)");
+  t.refuserInsertions("GAPEDEV");
+  t.sql(R"(DELETE FROM "GAPEDEV" WHERE "IDENT" > '0000001000')");
   valider(ouvrir(t));
   EXPECT_TRUE(fs::exists(t.dir() / "df.Txt"));
-  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPEDEV" WHERE IDENT > '0000001000')"), "0\n");
-  t.sql(R"(DROP TRIGGER "REFUS")");
+  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPEDEV" WHERE "IDENT" > '0000001000')"), "0\n");
+  t.accepterInsertions("GAPEDEV");
   valider(ouvrir(t));
   EXPECT_FALSE(fs::exists(t.dir() / "df.Txt"));
 }
@@ -199,7 +198,7 @@ TEST(ImporterAutoTest, ImportsAllowedKindsAndEmptiesTheErrorsOnceReported) {
   EXPECT_FALSE(fs::exists(t.dir() / "df.Txt"));
   EXPECT_TRUE(fs::exists(t.dir() / "cf.txt"));
   EXPECT_TRUE(fs::exists(t.dir() / "ff.txt"));
-  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPECOM" WHERE IDENT > '0000001000')"), "0\n");
+  EXPECT_EQ(requete(t, R"(SELECT COUNT(*) FROM "GAPECOM" WHERE "IDENT" > '0000001000')"), "0\n");
 
   fs::remove(t.dir() / "VOVOVA");
   EXPECT_EQ(t.session().appelerModule("QUARVO-IMPORTER_AUTO", &none), 0);

@@ -17,16 +17,17 @@ TEST(SolderTest, AnOrderSettlesItsOpenLinesLotsStockAndHeader) {
   // Order CF26000002: line 413 fully received (nothing to settle), line 414 not at all, with
   // a lot and 20 valves expected in stock.
   EXPECT_EQ(solder(t, "GAPECOM", "0000000402"), 0);
-  EXPECT_EQ(requete(t, R"(SELECT IDENT, QTE, QTT, QTE_SOLDEE FROM "GAPLCOM"
-                           WHERE NUMERO LIKE '0000000402|%' ORDER BY IDENT)"),
+  EXPECT_EQ(requete(t, R"(SELECT "IDENT", "QTE", "QTT", "QTE_SOLDEE" FROM "GAPLCOM"
+                           WHERE "NUMERO" LIKE '0000000402|%' ORDER BY "IDENT")"),
             "0000000413|10.0|10.0|0.0\n0000000414|20.0|0.0|20.0\n");
-  EXPECT_EQ(requete(t, R"(SELECT QTE_ATTENDUE FROM "GCPSTOCK" WHERE IDENT = '0000000196')"),
+  EXPECT_EQ(requete(t, R"(SELECT "QTE_ATTENDUE" FROM "GCPSTOCK" WHERE "IDENT" = '0000000196')"),
             "0.0\n");
-  EXPECT_EQ(requete(t, R"(SELECT SOLDE FROM "GAPLOT" WHERE IDENT = '0000000881')"), "1\n");
+  EXPECT_EQ(requete(t, R"(SELECT "SOLDE" FROM "GAPLOT" WHERE "IDENT" = '0000000881')"), "1\n");
   // Not everything was carried forward: the piece is settled for what was.
   EXPECT_EQ(
       requete(
-          t, R"(SELECT SOLDEE, QTNT, MTNT_HT, MTNT_TTC FROM "GAPECOM" WHERE IDENT = '0000000402')"),
+          t,
+          R"(SELECT "SOLDEE", "QTNT", "MTNT_HT", "MTNT_TTC" FROM "GAPECOM" WHERE "IDENT" = '0000000402')"),
       "1|0.0|950.00|1140.00\n");
 }
 
@@ -38,14 +39,17 @@ TEST(SolderTest, ReceiptsNeverTouchLotsAndOtherTablesOrPiecesFail) {
            INSERT INTO "GAPEDEV" ("IDENT", "NUMERO_DOC", "GCPFOUR_IDENT", "HT", "TTC")
            VALUES ('0000000302', 'DF-SANS-LIGNE', '0000000124', '10.00', '12.00'))");
   EXPECT_EQ(solder(t, "GAPEBL", "0000000502"), 0);
-  EXPECT_EQ(requete(t, R"(SELECT QTE_SOLDEE FROM "GAPLBL" WHERE IDENT = '0000000513')"), "4.0\n");
-  EXPECT_EQ(requete(t, R"(SELECT SOLDE FROM "GAPLOT" WHERE IDENT = '0000000882')"), "0\n");
-  EXPECT_EQ(requete(t, R"(SELECT SOLDEE, MTNT_HT FROM "GAPEBL" WHERE IDENT = '0000000502')"),
+  EXPECT_EQ(requete(t, R"(SELECT "QTE_SOLDEE" FROM "GAPLBL" WHERE "IDENT" = '0000000513')"),
+            "4.0\n");
+  EXPECT_EQ(requete(t, R"(SELECT "SOLDE" FROM "GAPLOT" WHERE "IDENT" = '0000000882')"), "0\n");
+  EXPECT_EQ(requete(t, R"(SELECT "SOLDEE", "MTNT_HT" FROM "GAPEBL" WHERE "IDENT" = '0000000502')"),
             "1|950.00\n");
   // All carried forward (QTT = QTNT = 0): settled for its full amounts.
   EXPECT_EQ(solder(t, "GAPEDEV", "0000000302"), 0);
   EXPECT_EQ(
-      requete(t, R"(SELECT SOLDEE, MTNT_HT, MTNT_TTC FROM "GAPEDEV" WHERE IDENT = '0000000302')"),
+      requete(
+          t,
+          R"(SELECT "SOLDEE", "MTNT_HT", "MTNT_TTC" FROM "GAPEDEV" WHERE "IDENT" = '0000000302')"),
       "1|10.00|12.00\n");
 
   std::string before =

@@ -212,7 +212,7 @@ TEST(Seletat1Test, OneSelectionGivesEveryOutputUntilSomethingIsWritten) {
   EXPECT_EQ(f.lignes(), table);
 
   // Another program changes an amount: the next output is built from the file again.
-  auto ecrivain = host::ouvrirBase(f.t().dir() / "test.db", false);
+  auto ecrivain = host::ouvrirBase(f.t().adresse(), false);
   ecrivain->execScript(R"(UPDATE "QUARVO" SET "HT" = '2000.00' WHERE "IDENT" = 'L06')");
   EXPECT_TRUE(selectionne("apres.txt"));
   EXPECT_TRUE(contient(f.lignes(), "CF26000003 | Reprise des murets de la cour | 0.00 2600.00"))
@@ -250,7 +250,7 @@ TEST(Seletat1Test, AnotherUsersWriteDuringTheSelectionWaitsForNothingAndIsNotSee
   host::Session autreSession(f.t().db(), pilote, "DEMO", "demo");
   autreSession.setDataDir(test::sourceDir() / "db");
   host::Session::Scope scope(autreSession);
-  auto ecrivain = host::ouvrirBase(f.t().dir() / "test.db", false);
+  auto ecrivain = host::ouvrirBase(f.t().adresse(), false);
   ecrivain->delaiAttente(std::chrono::milliseconds(100));
   std::string echec = "not run";
   pilote.pendant = [&] {
