@@ -1,5 +1,8 @@
 #include "app/Tsv.h"
 
+#include <optional>
+#include <vector>
+
 #include "app/Workspace.h"
 #include "host/TexteTabule.h"
 #include "host/table/Table.h"
@@ -34,6 +37,12 @@ size_t loadTsv(Session& session, const std::string& table, std::istream& in,
   }
   Transaction tx(session.db());
   Table cursor(nullptr, "VOVOVA", table, "CHARGEMENT");
+  // The rows go in bulk; the line of each, to name the first one the database refuses.
+  std::vector<size_t> linesOf;
+  std::optional<size_t> refused;
+  cursor.commencerChargement([&](size_t rank, const Row&) {
+    if (!refused) refused = linesOf[rank];
+  });
   size_t lineNo = lines + 1;  // the line the next record starts on
   size_t loaded = 0;
   for (; lireEnregistrementTsv(in, record, lines); lineNo += lines) {
@@ -52,10 +61,14 @@ size_t loadTsv(Session& session, const std::string& table, std::istream& in,
                          kindName(valueKindOf(col.kind)));
       }
     }
-    if (cursor.inserer() != 0) {
-      throw UsageError(where + "row refused by the database (duplicate key or missing value)");
-    }
+    linesOf.push_back(lineNo);
+    cursor.inserer();
     ++loaded;
+  }
+  cursor.terminerChargement();
+  if (refused) {
+    throw UsageError(source + ":" + std::to_string(*refused) +
+                     ": row refused by the database (duplicate key or missing value)");
   }
   tx.commit();
   return loaded;

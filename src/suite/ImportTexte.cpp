@@ -327,6 +327,15 @@ ResultatChargement ImportTexte::charger(Session& session, const std::string& tab
     auto noter = [&](ErreurChargement e) {
       if (r.erreurs.size() < kErreursMax) r.erreurs.push_back(std::move(e));
     };
+    // The rows go in bulk; one the database refuses is named by its line and piece.
+    const std::optional<size_t> colLigne = schema.index("LIGNE_FICHIER");
+    const std::optional<size_t> colNumero =
+        colPiece < colonnes.size() ? std::optional<size_t>(colonnes[colPiece]) : std::nullopt;
+    staging.commencerChargement([&](size_t, const Row& row) {
+      noter({static_cast<size_t>(colLigne ? row.values[*colLigne].asEntier() : 0), "", "",
+             "ligne refusée par la base de données",
+             colNumero ? row.values[*colNumero].toChaine() : std::string()});
+    });
     while (r.erreurs.size() < kErreursMax && lecteur.suivante(cells, defaut)) {
       size_t no = lecteur.ligne();
       if (!defaut.empty()) {
@@ -355,13 +364,11 @@ ResultatChargement ImportTexte::charger(Session& session, const std::string& tab
       // trigger, which would write every row a second time.
       staging.ecrire("IDENT", Valeur::chaine(identifiant(lignes + 1)));
       if (saine && r.erreurs.empty()) {
-        if (staging.inserer() != 0) {
-          noter({no, "", "", "ligne refusée par la base de données", piece});
-        } else {
-          ++lignes;
-        }
+        staging.inserer();
+        ++lignes;
       }
     }
+    staging.terminerChargement();
     if (r.erreurs.size() >= kErreursMax) {
       r.erreurs.back().motif += " (trop d'erreurs : lecture arrêtée)";
     }

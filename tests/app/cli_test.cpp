@@ -8,6 +8,7 @@
 #include <random>
 
 #include "support/Programme.h"
+#include "support/TestSession.h"
 
 namespace {
 
@@ -24,14 +25,15 @@ class CliTest : public ::testing::Test {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("quarvo-cli-" + std::to_string(rd()));
     fs::create_directories(dir_);
-    db_ = (dir_ / "q.db").string();
+    // A database of the tests' store (a file of the folder, or one of the cluster).
+    db_ = t_.autreBase("q.db");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs quarvo with `args`; stdout and stderr together.
   Result quarvo(const std::string& args) {
     std::string cmd = std::string("QUARVO_DATA_DIR=") + QUARVO_SOURCE_DIR + "/db " + QUARVO_BINARY +
-                      " --db " + db_ + " " + args + " 2>&1";
+                      " --db '" + db_ + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -43,6 +45,7 @@ class CliTest : public ::testing::Test {
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name) << text;
   }
+  quarvo::test::TestSession t_;
   fs::path dir_;
   std::string db_;
 };
@@ -107,7 +110,7 @@ TEST_F(CliTest, LoadAndDumpRoundTripAndBadLinesLoadNothing) {
   EXPECT_NE(dump.out.find("\"B\twith tab\""), std::string::npos) << dump.out;
   write("dump.tsv", dump.out);
   ASSERT_EQ(quarvo("init").code, 0);
-  db_ = (dir_ / "second.db").string();
+  db_ = t_.autreBase("second.db");
   ASSERT_EQ(quarvo("init").code, 0);
   ASSERT_EQ(quarvo("load CHAINAGE " + (dir_ / "dump.tsv").string()).code, 0);
   EXPECT_EQ(quarvo("dump CHAINAGE").out, dump.out);
@@ -118,6 +121,12 @@ TEST_F(CliTest, LoadAndDumpRoundTripAndBadLinesLoadNothing) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.out.find("bad.tsv:3: column TYPE_DST: 'trois'"), std::string::npos) << r.out;
   EXPECT_EQ(quarvo("dump CHAINAGE").out, dump.out);  // line 2 was not kept either
+  // A row the table refuses (its key is given twice) is named by its line; nothing is kept.
+  write("dup.tsv", "CLE_SRC\tTYPE_DST\tIDE_DST\n-2|9|3\t-3\tX\n-2|9|3\t-3\tX\n");
+  r = quarvo("load CHAINAGE " + (dir_ / "dup.tsv").string());
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.out.find("dup.tsv:3: row refused by the database"), std::string::npos) << r.out;
+  EXPECT_EQ(quarvo("dump CHAINAGE").out, dump.out);
 
   write("unknown.tsv", "CLE_SRC\tNOPE\n");
   r = quarvo("load CHAINAGE " + (dir_ / "unknown.tsv").string());
@@ -348,7 +357,7 @@ TEST_F(CliTest, AlertThresholdsAreTheCompanysAndDecideTheLevels) {
   ASSERT_EQ(quarvo("init --demo").code, 0);
   // A database made before the thresholds had a table: the defaults, and the table on the first
   // write.
-  ASSERT_EQ(quarvo::test::autreProgramme(db_, "DROP TABLE QUARVO_SEUILS"), "");
+  ASSERT_EQ(quarvo::test::autreProgramme(db_, "DROP TABLE \"QUARVO_SEUILS\""), "");
   Result r = quarvo("settings alerts");
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,

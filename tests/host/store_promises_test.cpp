@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +132,56 @@ TEST_P(PromessesTest, ListsKeepTheirJoinedTextAndAnEmptyDateSortsFirst) {
                                  {Valeur::chaine("a")}),
               (std::vector<std::vector<std::string>>{{"1035.00;-0.50;7.25"}}));
   }
+}
+
+// A bulk load writes every row it is given, whatever its text holds and however many batches
+// it takes, but those the table refuses, which are named by their rank; the rest stays.
+TEST_P(PromessesTest, ABulkLoadWritesEveryRowButTheRefusedOnes) {
+  inserer("k0005", "already there");
+  const std::string texte = "tab\there, line\nbreak, back\\slash, \\N, return\r";
+  std::vector<size_t> refusees;
+  {
+    Transaction tx(t_.db());
+    Table c(nullptr, "VOVOVA", table(), "CHARGEMENT");
+    c.commencerChargement([&](size_t rang, const Row& row) {
+      refusees.push_back(rang);
+      EXPECT_FALSE(row.values.empty());
+    });
+    auto ajouter = [&](int n) {
+      char ident[8];
+      std::snprintf(ident, sizeof ident, "k%04d", n);
+      c.preparer();
+      c.ecrire("IDENT", Valeur::chaine(ident));
+      c.ecrire("CODE", Valeur::chaine(n == 1 ? texte : "c"));
+      c.ecrire("M", Valeur::monnaie(*Monnaie::parse(n == 2 ? "1234567890123.456789" : "-0.5")));
+      c.ecrire("D", Valeur::date(*Date::parse(n == 3 ? "2026-02-28" : "")));
+      c.ecrire("L", Valeur::chaine("1035.00;-0.50;7.25"));
+      EXPECT_EQ(c.inserer(), 0);
+    };
+    for (int n = 0; n < 4500; ++n) ajouter(n);
+    ajouter(4000);  // twice in the same load
+    c.terminerChargement();
+    tx.commit();
+  }
+  // A memory table's key orders its rows and refuses none.
+  const bool refuse = !memoire();
+  const std::vector<size_t> attendues =
+      refuse ? std::vector<size_t>{5, 4500} : std::vector<size_t>{};
+  EXPECT_EQ(refusees, attendues);
+  Table c(nullptr, "VOVOVA", table(), "PROMESSE");
+  EXPECT_EQ(c.compter(), refuse ? 4500 : 4502);
+  ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("k0001")), 0);
+  EXPECT_EQ(c.valeur("CODE").toChaine(), texte);
+  EXPECT_EQ(c.valeur("D").toChaine(), Valeur::date(Date()).toChaine());
+  ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("k0002")), 0);
+  EXPECT_EQ(c.valeur("M").toChaine(),
+            Valeur::monnaie(*Monnaie::parse("1234567890123.456789")).toChaine());
+  ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("k0003")), 0);
+  EXPECT_EQ(c.valeur("D").toChaine(), Valeur::date(*Date::parse("2026-02-28")).toChaine());
+  EXPECT_EQ(c.valeur("L").toChaine(), "1035.00;-0.50;7.25");
+  if (!refuse) return;
+  ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("k0005")), 0);
+  EXPECT_EQ(c.valeur("CODE").toChaine(), "already there");
 }
 
 INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesTest,

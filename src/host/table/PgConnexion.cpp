@@ -87,6 +87,22 @@ void PgConnexion::recueillir() {
   }
 }
 
+void PgConnexion::copier(const std::string& copie, std::string_view donnees,
+                         const std::string& quoi) {
+  pg_result* r = PQexec(conn_, copie.c_str());
+  if (PQresultStatus(r) != PGRES_COPY_IN) echec(r, quoi);
+  PQclear(r);
+  bool envoye = PQputCopyData(conn_, donnees.data(), static_cast<int>(donnees.size())) == 1;
+  // Ending the copy with a message when the data could not go makes the server refuse it.
+  bool fini = PQputCopyEnd(conn_, envoye ? nullptr : "the rows could not be sent") == 1;
+  pg_result* fin = PQgetResult(conn_);
+  // The last results of the exchange are read whatever happened, so the connection is free.
+  while (pg_result* reste = PQgetResult(conn_)) PQclear(reste);
+  if (!fini || PQresultStatus(fin) != PGRES_COMMAND_OK) echec(fin, quoi);
+  PQclear(fin);
+  recueillir();
+}
+
 void PgConnexion::script(const std::string& sql) {
   pg_result* r = PQexec(conn_, sql.c_str());
   ExecStatusType etat = PQresultStatus(r);

@@ -53,6 +53,8 @@ class PgConnexion {
   // Runs one statement with its parameters; `quoi` names it in a fault.
   PgResultat executer(const std::string& sql, const Parametres& parametres = {},
                       const std::string& quoi = "");
+  // Runs `copie` (a COPY ... FROM STDIN) with `donnees` as its input, in COPY's text form.
+  void copier(const std::string& copie, std::string_view donnees, const std::string& quoi);
   // Runs a script of several statements without parameters (schemas, set-up).
   void script(const std::string& sql);
   const std::string& adresse() const { return adresse_; }

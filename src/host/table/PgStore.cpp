@@ -256,6 +256,103 @@ RowId PgStore::insert(const Row& row) {
   return std::strtoll(std::string(r.texte(0, 0)).c_str(), nullptr, 10);
 }
 
+namespace {
+
+// A value in COPY's text form: a backslash, a tab and the line ends escaped; no value is \N.
+void ajouterCopie(std::string& out, const std::optional<std::string>& valeur) {
+  if (!valeur) {
+    out += "\\N";
+    return;
+  }
+  for (char c : *valeur) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+}  // namespace
+
+class PgChargement : public Chargement {
+ public:
+  // Enough rows to make a round trip worth little; few enough to keep memory small.
+  static constexpr size_t kLot = 2000;
+
+  PgChargement(PgStore& store, Refus refus) : store_(store), refus_(std::move(refus)) {
+    for (const auto& c : store_.schema_.columns()) {
+      colonnes_ += (colonnes_.empty() ? "" : ", ") + identPg(c.name);
+    }
+  }
+  void ajouter(Row&& row) override {
+    lot_.push_back(std::move(row));
+    if (lot_.size() >= kLot) envoyer();
+  }
+  void terminer() override { envoyer(); }
+
+ private:
+  void envoyer() {
+    if (lot_.empty()) return;
+    std::string donnees;
+    for (const Row& row : lot_) {
+      for (size_t i = 0; i < store_.schema_.columns().size(); ++i) {
+        if (i > 0) donnees += '\t';
+        ajouterCopie(donnees, store_.parametre(row, i));
+      }
+      donnees += '\n';
+    }
+    PgConnexion& conn = store_.conn_;
+    conn.executer("SAVEPOINT quarvo_chargement", {}, "load into " + store_.name_);
+    try {
+      conn.copier("COPY " + identPg(store_.name_) + " (" + colonnes_ + ") FROM STDIN", donnees,
+                  "load into " + store_.name_);
+      conn.executer("RELEASE SAVEPOINT quarvo_chargement", {}, "load into " + store_.name_);
+      store_.ecrites_ += static_cast<int64_t>(lot_.size());
+    } catch (const ConstraintError&) {
+      // Some row of the batch is refused: the batch again, one row at a time.
+      conn.executer("ROLLBACK TO SAVEPOINT quarvo_chargement", {}, "load into " + store_.name_);
+      conn.executer("RELEASE SAVEPOINT quarvo_chargement", {}, "load into " + store_.name_);
+      // A row refused by a rule other than its key would end the transaction: each one goes
+      // in a savepoint of its own.
+      for (size_t i = 0; i < lot_.size(); ++i) {
+        conn.executer("SAVEPOINT quarvo_ligne", {}, "load into " + store_.name_);
+        try {
+          store_.insert(lot_[i]);
+          conn.executer("RELEASE SAVEPOINT quarvo_ligne", {}, "load into " + store_.name_);
+        } catch (const ConstraintError&) {
+          conn.executer("ROLLBACK TO SAVEPOINT quarvo_ligne", {}, "load into " + store_.name_);
+          conn.executer("RELEASE SAVEPOINT quarvo_ligne", {}, "load into " + store_.name_);
+          refus_(rang_ + i, lot_[i]);
+        }
+      }
+    }
+    rang_ += lot_.size();
+    lot_.clear();
+  }
+
+  PgStore& store_;
+  Refus refus_;
+  std::string colonnes_;
+  std::vector<Row> lot_;
+  size_t rang_ = 0;
+};
+
+std::unique_ptr<Chargement> PgStore::charger(Chargement::Refus refus) {
+  return std::make_unique<PgChargement>(*this, std::move(refus));
+}
+
 void PgStore::update(RowId id, const Row& row, const std::vector<bool>& changees) {
   std::string sets;
   Parametres params;

@@ -43,12 +43,16 @@ class PgStore : public TableStore {
   bool fetch(RowId id, Row& out) override;
   void verrouiller(RowId id) override;
   RowId insert(const Row& row) override;
+  // Rows sent by COPY, in batches, each batch in a savepoint: a batch the table refuses is
+  // written again row by row, so that only the refused rows are left out.
+  std::unique_ptr<Chargement> charger(Chargement::Refus refus) override;
   void update(RowId id, const Row& row, const std::vector<bool>& changees) override;
   void remove(RowId id) override;
   int64_t removeAll(const std::vector<Criterion>& criteria) override;
   int64_t count(const std::vector<Criterion>& criteria) override;
 
  private:
+  friend class PgChargement;
   std::vector<RowId> lireSelection(const std::vector<Criterion>& criteria,
                                    const std::string& ordre);
   std::string where(const std::vector<Criterion>& criteria, Parametres& params) const;

@@ -3,7 +3,37 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/UException.h"
+
 namespace quarvo::host {
+
+namespace {
+
+// Each row inserted as it comes: the store's own inserts are its fastest way.
+class InsertionsUneAUne : public Chargement {
+ public:
+  InsertionsUneAUne(TableStore& store, Refus refus) : store_(store), refus_(std::move(refus)) {}
+  void ajouter(Row&& row) override {
+    try {
+      store_.insert(row);
+    } catch (const ConstraintError&) {
+      refus_(rang_, row);
+    }
+    ++rang_;
+  }
+  void terminer() override {}
+
+ private:
+  TableStore& store_;
+  Refus refus_;
+  size_t rang_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Chargement> TableStore::charger(Chargement::Refus refus) {
+  return std::make_unique<InsertionsUneAUne>(*this, std::move(refus));
+}
 
 Kind valueKindOf(ColKind k) {
   switch (k) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,20 @@ struct Criterion {
 
 using RowId = int64_t;
 
+// Rows written in bulk into one table (a file loaded, a staging table filled), inside the
+// caller's transaction. The store may hold a batch of rows before it writes them. A row the
+// table refuses (a duplicate key, a rule of the table) is handed to the refusal with its rank
+// (from 0, in the order the rows were given); the others are written. Once terminer() returned,
+// every row given has been written or refused. A load dropped before terminer() may have
+// written part of its rows: the caller's transaction, rolled back, undoes them.
+class Chargement {
+ public:
+  using Refus = std::function<void(size_t rang, const Row& row)>;
+  virtual ~Chargement() = default;
+  virtual void ajouter(Row&& row) = 0;
+  virtual void terminer() = 0;
+};
+
 class TableStore {
  public:
   virtual ~TableStore() = default;
@@ -121,6 +136,9 @@ class TableStore {
   // Inserts `row`, whose values a store that holds its rows in memory takes instead of copying
   // them (`row` is then left empty and `partagee` gives the row); others copy them.
   virtual RowId adopt(Row&& row) { return insert(row); }
+  // A bulk load into the table; by default each row is inserted as it comes. REQUIRES: a
+  // transaction is open on a persistent table's database, and stays open until terminer().
+  virtual std::unique_ptr<Chargement> charger(Chargement::Refus refus);
   // Writes the columns flagged in `changees` (those the caller changed since it read the row);
   // an empty mask writes every column.
   virtual void update(RowId id, const Row& row, const std::vector<bool>& changees) = 0;

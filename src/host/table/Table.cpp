@@ -150,9 +150,27 @@ void Table::preparer() {
   changees_.clear();
 }
 
+void Table::commencerChargement(Chargement::Refus refus) {
+  chargement_ = store().charger(std::move(refus));
+}
+
+void Table::terminerChargement() {
+  if (!chargement_) return;
+  // Dropped even when the end fails: the caller's transaction undoes what it wrote.
+  std::unique_ptr<Chargement> chargement = std::move(chargement_);
+  chargement->terminer();
+}
+
 int Table::inserer() {
   if (isRecord_) return 1;
   detacher();
+  if (chargement_) {
+    current_ = 0;
+    changees_.clear();
+    chargement_->ajouter(std::move(buffer_));
+    buffer_ = Row{};
+    return 0;
+  }
   try {
     current_ = store().adopt(std::move(buffer_));
     changees_.clear();

@@ -56,6 +56,12 @@ class Table {
   // Empty row buffer (column defaults) ready for `inserer`.
   void preparer();
   int inserer();
+  // From here to terminerChargement(), inserer() hands its rows to the table's bulk load
+  // (TableStore::charger) and answers 0: a row the table refuses goes to `refus` instead, at the
+  // latest when terminerChargement() returns. The cursor then holds no current row.
+  // REQUIRES: a transaction is open until terminerChargement().
+  void commencerChargement(Chargement::Refus refus);
+  void terminerChargement();
   int modifier();
   int supprimer(char option = 'N');
   int64_t supprimerTout();
@@ -108,6 +114,7 @@ class Table {
   Row buffer_;
   // The current row as the store holds it, read in place (then `buffer_` is not used).
   std::shared_ptr<const Row> partagee_;
+  std::unique_ptr<Chargement> chargement_;
   std::vector<bool> changees_;  // columns whose value changed since the row was read or prepared
   char lock_ = 0;
 };
