@@ -44,7 +44,7 @@ std::string commande(const std::string& c) {
 TEST(SortiesTest, TheDemoReportIsUnchanged) {
   test::TestSession t(false);
   fs::path dir = t.dir() / "demo";
-  fs::path db = dir / "quarvo.db";
+  const std::string db = t.autreBase("demo/quarvo.db");
   ASSERT_EQ(test::executer(db, {"demo", "--dir", dir.string()}, t.dir() / "demo.log"), 0)
       << test::lire(t.dir() / "demo.log");
   fs::path out = t.dir() / "out";
@@ -71,7 +71,7 @@ TEST(SortiesTest, TheDemoReportIsUnchanged) {
 
 TEST(SortiesTest, TheTablesAnImputationWritesAreUnchanged) {
   test::TestSession t(false);
-  fs::path db = t.dir() / "gen.db";
+  const std::string db = t.autreBase("gen.db");
   fs::path log = t.dir() / "run.log";
   ASSERT_EQ(test::executer(db, {"init", "--demo"}, log), 0) << test::lire(log);
   ASSERT_EQ(test::executer(db, {"gen", "--projects", "10", "--pieces", "100", "--lines", "5"}, log),
@@ -101,7 +101,7 @@ namespace {
 // line (its 80 units against a budget of 2,250.00), then the automatic imputation.
 TEST(SortiesTest, TheViewsOfTheDemoAreUnchanged) {
   test::TestSession t(false);
-  fs::path db = t.dir() / "vues.db";
+  const std::string db = t.autreBase("vues.db");
   fs::path log = t.dir() / "run.log";
   ASSERT_EQ(test::executer(db, {"init", "--demo"}, log), 0) << test::lire(log);
   std::ofstream(t.dir() / "lier.txt")

@@ -151,7 +151,14 @@ std::string Lecture::colonnes(const std::string& table) {
   }
   for (const auto& info : store->schema().columns()) {
     if (horodatage(info.name)) continue;
-    liste += (liste.empty() ? "" : ", ") + ("coalesce(CAST(\"" + info.name + "\" AS TEXT), '\\N')");
+    const std::string c = "\"" + info.name + "\"";
+    // Real numbers keep the text form every store gives them (a cast would give the server's
+    // own); no date is empty text on every store.
+    std::string lue = info.kind == host::ColKind::Real ? c
+                      : info.kind == host::ColKind::Date
+                          ? "coalesce(CAST(" + c + " AS TEXT), '')"
+                          : "coalesce(CAST(" + c + " AS TEXT), '\\N')";
+    liste += (liste.empty() ? "" : ", ") + lue;
   }
   return liste;
 }

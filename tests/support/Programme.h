@@ -71,8 +71,8 @@ class Lecture {
   // Rows of `sql` (a query in the SQL every store speaks), values joined by tabs, NULL as
   // empty text.
   std::vector<std::string> lignes(const std::string& sql);
-  // The columns of `table` that a run's result is made of, quoted for a SELECT, each NULL
-  // read as \N.
+  // The columns of `table` that a run's result is made of, quoted for a SELECT: a NULL text
+  // read as \N, no date as empty text, real numbers as every store writes them.
   std::string colonnes(const std::string& table);
   // Every table of the database, by name.
   std::vector<std::string> tables();

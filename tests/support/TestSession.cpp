@@ -1,5 +1,6 @@
 #include "support/TestSession.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -89,6 +90,7 @@ TestSession::~TestSession() {
   db_.reset();
   if (!base_.empty()) {
     try {
+      for (const auto& autre : autres_) supprimerBasePg(autre);
       supprimerBasePg(base_);
     } catch (const std::exception&) {
       // The cluster is thrown away at the end of the run, its databases with it.
@@ -96,6 +98,14 @@ TestSession::~TestSession() {
   }
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
+}
+
+std::string TestSession::autreBase(const std::string& nom) {
+  if (base_.empty()) return (dir_ / nom).string();
+  std::string pg = base_ + "_";
+  for (char c : nom) pg += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  autres_.push_back(pg);
+  return nouvelleBasePg(pg);
 }
 
 void TestSession::refuserInsertions(const std::string& table) {

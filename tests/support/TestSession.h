@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/session/Session.h"
 #include "host/table/Database.h"
@@ -28,6 +29,9 @@ class TestSession {
   const std::filesystem::path& dir() const { return dir_; }
   // The address another connection opens the test's database by (a file or a URI).
   const std::string& adresse() const { return adresse_; }
+  // The address of another database of the test's store, for the program the test runs: a file
+  // `nom` of the test's folder, or an empty database of the cluster dropped when the test ends.
+  std::string autreBase(const std::string& nom);
   // Runs SQL directly (test set-up only).
   void sql(const std::string& script) { db_->execScript(script); }
   // Makes the database refuse every row inserted into `table` (another program's rule, as a
@@ -44,6 +48,7 @@ class TestSession {
   std::filesystem::path dir_;
   std::string base_;  // the cluster's database made for the test, dropped at the end
   std::string adresse_;
+  std::vector<std::string> autres_;  // the cluster's other databases made for the test
   std::unique_ptr<host::Database> db_;
   host::ScriptedDriver ui_;
   std::unique_ptr<host::Session> session_;
