@@ -32,4 +32,14 @@ class BaseIndisponible : public UException {
   using UException::UException;
 };
 
+// Two writers' transactions crossed (each waits for a row the other holds, or the database could
+// not order them): the database undid this writer's transaction to let the other go on. Nothing
+// the unit of work wrote is left, so only its start can try it again: the guard lets this fault
+// through, up to the loop that ran the unit (a piece of a batch, a document's save), which tries
+// it again a few times before it records the unit in error (see reprendreSiConflit).
+class ConflitTransaction : public UException {
+ public:
+  using UException::UException;
+};
+
 }  // namespace quarvo::host

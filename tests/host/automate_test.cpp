@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/UException.h"
 #include "host/automate/Interface2.h"
 #include "host/automate/Parcours.h"
 #include "host/automate/Registry.h"
@@ -194,6 +195,57 @@ TEST(AutomateTest, TraversalFollowsTheSortPlanWithLevelOneBreaks) {
   GroupWalk p(nullptr, "T_WALK");
   p.executer(nullptr);
   EXPECT_EQ(p.log, "[a1a3][b9b10].");
+}
+
+// A walk whose groups the database undoes for a conflict with another writer: group "a" in
+// its last row the first two times it runs, group "b" at its end every time.
+class WalkEnConflit : public Parcours {
+ public:
+  explicit WalkEnConflit(Evt* evt) : Parcours(evt) {
+    nomTable("M_WALK");
+    plan({"GROUP", "N"}, "GROUP");
+    addBranch("DEBUT1", [this](Evt*) {
+      log += "[";
+      groupe_ = courant().valeur("GROUP").toChaine();
+    });
+    addBranch("FIN", [this](Evt*) { log += "."; });
+    addBranch("POUR_TOUT", [this](Evt*) {
+      std::string g = courant().valeur("GROUP").toChaine();
+      log += g + courant().valeur("N").toChaine();
+      if (g == "a" && courant().valeur("N").toChaine() == "3" && conflitsA_++ < 2) {
+        throw ConflitTransaction("deadlock detected");
+      }
+    });
+    addBranch("FIN1", [this](Evt*) {
+      // The traversal has moved on to the next group's first row: the group is the one begun.
+      if (groupe_ == "b") throw ConflitTransaction("deadlock");
+      log += "]";
+    });
+  }
+  void exception(Evt* evt) override { log += std::string("!") + evt->adresseC()->what() + "!"; }
+  void groupeDefait() override { log += "x"; }
+  std::string log;
+  std::string groupe_;
+  int conflitsA_ = 0;
+};
+
+TEST(AutomateTest, AGroupUndoneByAConflictRunsAgainThenIsLeftAndTheWalkGoesOn) {
+  test::TestSession t;
+  Table m(nullptr, "MEM:", "M_WALK", "");
+  for (auto [g, n] :
+       std::vector<std::pair<const char*, int>>{{"a", 1}, {"a", 3}, {"b", 1}, {"b", 2}, {"c", 1}}) {
+    m.preparer();
+    m.ecrire("GROUP", Valeur::chaine(g));
+    m.ecrire("N", Valeur::entier(n));
+    m.inserer();
+  }
+  WalkEnConflit w(nullptr);
+  w.executer(nullptr);
+  // "a" runs again from its first row until it goes through; "b" runs six times, then is
+  // reported and left without its end; "c" is walked as if nothing happened.
+  std::string b;
+  for (int i = 0; i < 6; ++i) b += "[b1b2x";
+  EXPECT_EQ(w.log, "[a1a3x[a1a3x[a1a3]" + b + "!deadlock (tried 6 times)![c1].");
 }
 
 // An interface automaton the session keeps between calls: each call must find it as made.

@@ -178,6 +178,8 @@ bool Automate::raise(const std::string& label, Evt* evt) {
     handler(evt);
   } catch (const BaseIndisponible&) {
     throw;  // nothing can go on without the database: the command ends
+  } catch (const ConflitTransaction&) {
+    throw;  // the unit's transaction is undone: only the loop that began it can try it again
   } catch (UException& e) {
     signaler(e);
   } catch (const std::exception& e) {

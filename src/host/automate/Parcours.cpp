@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/UException.h"
+#include "host/table/Database.h"
+
 namespace quarvo::host {
 
 namespace {
@@ -111,18 +114,59 @@ void Parcours::executer(Evt* evt) {
     for (const auto& c : criteria_) t.ajouterCritere(c.column, c.op, c.value);
     std::vector<RowId> order = selectionTriee(t, sort_);
     std::optional<Valeur> group;
-    for (RowId id : order) {
-      if (termine() || stop_) break;
-      if (t.aller(id) != 0) continue;  // deleted since the selection was made
-      Valeur breakValue = break_.empty() ? Valeur() : t.valeur(break_);
-      if (!break_.empty() && (!group || Valeur::compare(*group, breakValue) != 0)) {
-        if (group) raise("FIN1", e);
-        group = breakValue;
-        raise("DEBUT1", e);
+    size_t debutGroupe = 0;  // the group's first row in `order`
+    int reprises = 0;        // of the current group, after conflicts with other writers
+    size_t k = 0;
+    // A group is a unit of work that commits on its own: when the database undoes it for a
+    // conflict with another writer, it runs again from its first row ("DEBUT1"), a few times;
+    // then the automaton is told of the fault (its `exception`) and the traversal goes on with
+    // the next group. Without breaks there is no unit to run again: the conflict goes up.
+    auto conflit = [&](const ConflitTransaction& c) {
+      if (break_.empty() || !group) throw;
+      groupeDefait();
+      if (reprises < kReprisesMax) {
+        attendreAvantReprise(++reprises);
+        k = debutGroupe;
+      } else {
+        ConflitTransaction faute(std::string(c.what()) + " (tried " + std::to_string(reprises + 1) +
+                                 " times)");
+        faute.setLabel("DEBUT1");
+        e->adresseC(&faute);
+        exception(e);
+        e->adresseC(nullptr);
+        reprises = 0;
+        // The rest of the group is left unwritten.
+        for (k = debutGroupe; k < order.size(); ++k) {
+          if (t.aller(order[k]) == 0 && Valeur::compare(t.valeur(break_), *group) != 0) break;
+        }
       }
-      raise("POUR_TOUT", e);
+      group.reset();  // no "FIN1": the group begins again, or is left
+    };
+    for (;;) {
+      const bool fin = k >= order.size() || termine() || stop_;
+      try {
+        if (fin) {
+          if (group && !termine()) raise("FIN1", e);
+          break;
+        }
+        if (t.aller(order[k]) != 0) {  // deleted since the selection was made
+          ++k;
+          continue;
+        }
+        Valeur breakValue = break_.empty() ? Valeur() : t.valeur(break_);
+        if (!break_.empty() && (!group || Valeur::compare(*group, breakValue) != 0)) {
+          if (group) raise("FIN1", e);
+          if (group) reprises = 0;  // the group before went through
+          group = breakValue;
+          debutGroupe = k;
+          raise("DEBUT1", e);
+        }
+        raise("POUR_TOUT", e);
+        ++k;
+      } catch (const ConflitTransaction& c) {
+        conflit(c);
+      }
     }
-    if (group && !termine()) raise("FIN1", e);
   }
   if (!termine()) raise("FIN", e);
   sortir();

@@ -4,7 +4,8 @@
 // its criteria with `critere` and its order and break with `plan`. "POUR_TOUT" reads the current
 // row through the traversal cursor `courant()`. "SORTIE" (when bound) runs once at the very end,
 // whether the traversal ended by itself or a handler ended it early; a class whose own handlers
-// raise "SORTIE" earlier says so with `sortieFaite`.
+// raise "SORTIE" earlier says so with `sortieFaite`. With breaks, a group is a unit of work: undone
+// by a conflict with another writer, it is run again from its "DEBUT1" (see groupeDefait).
 #pragma once
 
 #include <memory>
@@ -36,6 +37,12 @@ class Parcours : public Automate {
   // The exit handler has run: it is not raised again at the end.
   void sortieFaite() { sortieFaite_ = true; }
   void executer(Evt* evt) override;
+
+ protected:
+  // The database undid the current group's work for a conflict with another writer: the
+  // automaton drops what it holds of the group (first of all the group's transaction, whose
+  // locks the other writer waits for) before the group is run again or left.
+  virtual void groupeDefait() {}
 
  private:
   std::unique_ptr<Table> cursor_;

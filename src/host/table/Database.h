@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,8 +59,21 @@ class Database {
   };
   virtual Marque marque() = 0;
 
-  // How long a statement waits for another connection's lock before it fails (30 s unless set).
+  // How long a statement waits for another connection's lock before it fails (30 s unless set);
+  // a job that waits for its turn (an import for another import) waits as long.
   virtual void delaiAttente(std::chrono::milliseconds delai) = 0;
+  virtual std::chrono::milliseconds delaiAttente() const = 0;
+  // Whether several connections write at once, each holding only the rows it locked (a
+  // server), rather than one writer holding the whole database at a time (a file). Where they
+  // do, a batch commits each of its units alone, so that no lock outlives one unit.
+  virtual bool ecrivainsSimultanes() const { return false; }
+  // Takes the lock named `nom` for this connection, shared by every program working on this
+  // database: a second taker waits up to `attente` for the first to give it back. False when
+  // the wait ended without it. Taken again by the same connection, it is held until given back
+  // as many times; it also goes with the connection (a program killed holds it no longer).
+  // Prefer the RAII VerrouNomme below.
+  virtual bool prendreVerrou(const std::string& nom, std::chrono::milliseconds attente) = 0;
+  virtual void rendreVerrou(const std::string& nom) = 0;
   // The rows of one query that only reads (tools and tests that read what the tables hold),
   // written in the SQL every store speaks: quoted names, `?` parameters, standard functions
   // (no store's own words). Each value is its stored text form (amounts and dates as the
@@ -88,6 +102,22 @@ class Lecture {
   Database& db_;
 };
 
+// Holds a named lock of the database (see Database::prendreVerrou) for its lifetime.
+class VerrouNomme {
+ public:
+  // `attente`: how long to wait for another program that holds it. tenu() says whether it came.
+  VerrouNomme(Database& db, std::string nom, std::chrono::milliseconds attente);
+  ~VerrouNomme();
+  VerrouNomme(const VerrouNomme&) = delete;
+  VerrouNomme& operator=(const VerrouNomme&) = delete;
+  bool tenu() const { return tenu_; }
+
+ private:
+  Database& db_;
+  std::string nom_;
+  bool tenu_ = false;
+};
+
 // Begins in its constructor, rolls back in its destructor unless commit() ran.
 class Transaction {
  public:
@@ -112,6 +142,9 @@ class Transaction {
 };
 
 // Groups the many small units of a long batch into few commits.
+//
+// Where several connections write at once (Database::ecrivainsSimultanes) there is no group:
+// each unit's transaction commits alone, so the rows it locked are held for one unit only.
 //
 // Each unit keeps its own Transaction, which inside the group is a savepoint: a unit is still
 // written whole or not at all. The group commits once `unites` units have ended or `delai` has
@@ -143,5 +176,20 @@ class TransactionsGroupees {
   Clock::time_point debut_;
   std::optional<Transaction> groupe_;
 };
+
+// The most times a unit undone by a conflict with another writer is tried again.
+inline constexpr int kReprisesMax = 5;
+
+// Waits before the `reprise`-th try again (from 1) of a unit undone by a conflict: a wait that
+// doubles each time from about 10 ms, drawn at random around it, so that two writers that
+// crossed do not cross again at the same instant.
+void attendreAvantReprise(int reprise);
+
+// Runs `unite`, a unit of work that opens and commits its own transaction and starts from a
+// clean state each time it is called, and runs it again when the database undid it for a
+// conflict with another writer (ConflitTransaction), up to kReprisesMax times. Returns nullopt
+// once a try went through, or the last conflict's text when every try was undone (nothing of
+// the unit is then written; the caller records it in error and goes on).
+std::optional<std::string> reprendreSiConflit(const std::function<void()>& unite);
 
 }  // namespace quarvo::host

@@ -130,6 +130,8 @@ void PgConnexion::echec(pg_result* r, const std::string& quoi) {
   }
   // Class 23: a row the table's rules refuse (a duplicate key, a check, a rule of the site's).
   if (etat.rfind("23", 0) == 0) throw ConstraintError(texte);
+  // 40001: the server could not order two transactions; 40P01: each waited for the other.
+  if (etat == "40001" || etat == "40P01") throw ConflitTransaction(texte);
   // 55P03: a lock waited for past the delay; 57014: a statement cancelled (its time out).
   if (etat == "55P03" || etat == "57014") {
     throw BaseIndisponible("the database is locked by another program (" + texte + ")");

@@ -5,8 +5,9 @@
 // parameter ($1, $2, ...), never written into a statement's text; a parameter without a value
 // is NULL. Failures are the runtime's faults: a row the table refuses (duplicate key, check) is a
 // ConstraintError, a lost or refused connection and a lock waited for past the delay are
-// BaseIndisponible (nothing can go on without the database), anything else a plain UException
-// naming the statement.
+// BaseIndisponible (nothing can go on without the database), a deadlock or a transaction the
+// server could not order a ConflitTransaction (to try again from its start), anything else a plain
+// UException naming the statement.
 #pragma once
 
 #include <memory>

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "host/UException.h"
 #include "host/table/PgConnexion.h"
@@ -326,7 +327,45 @@ Database::Marque PgDatabase::marque() {
   return {conn_->signauxAutres(), ecrites_ + conn_->signauxPropres()};
 }
 
+namespace {
+// The server's lock number of a named lock: the name's 64-bit FNV-1a hash, in this
+// program's own space of names.
+std::string numeroVerrou(const std::string& nom) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : "quarvo:" + nom) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return std::to_string(static_cast<int64_t>(h));
+}
+}  // namespace
+
+bool PgDatabase::prendreVerrou(const std::string& nom, std::chrono::milliseconds attente) {
+  if (auto it = verrous_.find(nom); it != verrous_.end()) {
+    ++it->second;
+    return true;
+  }
+  const auto fin = std::chrono::steady_clock::now() + attente;
+  for (;;) {
+    PgResultat r = conn_->executer("SELECT pg_try_advisory_lock($1::bigint)", {numeroVerrou(nom)},
+                                   "lock " + nom);
+    if (r.texte(0, 0) == "t") break;
+    if (std::chrono::steady_clock::now() >= fin) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  verrous_[nom] = 1;
+  return true;
+}
+
+void PgDatabase::rendreVerrou(const std::string& nom) {
+  auto it = verrous_.find(nom);
+  if (it == verrous_.end() || --it->second > 0) return;
+  verrous_.erase(it);
+  conn_->executer("SELECT pg_advisory_unlock($1::bigint)", {numeroVerrou(nom)}, "unlock " + nom);
+}
+
 void PgDatabase::delaiAttente(std::chrono::milliseconds delai) {
+  attente_ = delai;
   conn_->executer("SELECT set_config('lock_timeout', $1, false)",
                   {std::to_string(delai.count()) + "ms"}, "lock wait");
 }

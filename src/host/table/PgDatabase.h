@@ -41,6 +41,11 @@ class PgDatabase : public Database {
   std::unique_ptr<CurseurJoint> joindre(const Jointure& jointure) override;
   Marque marque() override;
   void delaiAttente(std::chrono::milliseconds delai) override;
+  std::chrono::milliseconds delaiAttente() const override { return attente_; }
+  bool ecrivainsSimultanes() const override { return true; }
+  // A session lock of the server (an advisory lock on a number drawn from the name).
+  bool prendreVerrou(const std::string& nom, std::chrono::milliseconds attente) override;
+  void rendreVerrou(const std::string& nom) override;
   // `?` marks a parameter, as on every store.
   std::vector<std::vector<std::string>> interroger(
       const std::string& sql, const std::vector<Valeur>& parametres = {}) override;
@@ -52,7 +57,9 @@ class PgDatabase : public Database {
   std::filesystem::path adresse_;
   std::unique_ptr<PgConnexion> conn_;
   int depth_ = 0;
-  std::vector<bool> lectures_;  // per read begun, whether it opened the transaction
+  std::chrono::milliseconds attente_{30000};
+  std::map<std::string, int> verrous_;  // the named locks held: how many times each was taken
+  std::vector<bool> lectures_;          // per read begun, whether it opened the transaction
   int64_t ecrites_ = 0;
   std::map<std::string, std::unique_ptr<PgStore>> stores_;
 };

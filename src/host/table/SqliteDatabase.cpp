@@ -1,10 +1,15 @@
 #include "host/table/SqliteDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <string_view>
+#include <thread>
 
 #include "host/UException.h"
 #include "host/table/SqliteCheckpointEnFond.h"
@@ -104,6 +109,9 @@ SqliteDatabase::~SqliteDatabase() {
   stores_.clear();
   statements_->finaliser();
   while (depth_ > 0) rollback();
+  for (const auto& [nom, verrou] : verrous_) {
+    if (verrou.fd >= 0) ::close(verrou.fd);
+  }
 }
 
 void SqliteDatabase::fail(const std::string& what) {
@@ -227,7 +235,45 @@ void SqliteDatabase::execScript(const std::string& sql) {
 }
 
 void SqliteDatabase::delaiAttente(std::chrono::milliseconds delai) {
+  attente_ = delai;
   sqlite3_busy_timeout(db_.get(), static_cast<int>(delai.count()));
+}
+
+bool SqliteDatabase::prendreVerrou(const std::string& nom, std::chrono::milliseconds attente) {
+  if (auto it = verrous_.find(nom); it != verrous_.end()) {
+    ++it->second.prises;
+    return true;
+  }
+  const std::string fichier = path_.string();
+  if (fichier.empty() || fichier == ":memory:") {
+    verrous_[nom] = Verrou{-1, 1};
+    return true;
+  }
+  const std::string chemin = fichier + "." + nom + ".lock";
+  int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw UException("cannot open the lock file " + chemin);
+  const auto fin = std::chrono::steady_clock::now() + attente;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      ::close(fd);
+      throw UException("cannot lock the file " + chemin);
+    }
+    if (std::chrono::steady_clock::now() >= fin) {
+      ::close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  verrous_[nom] = Verrou{fd, 1};
+  return true;
+}
+
+void SqliteDatabase::rendreVerrou(const std::string& nom) {
+  auto it = verrous_.find(nom);
+  if (it == verrous_.end() || --it->second.prises > 0) return;
+  // Closing the file gives the lock back; the file stays for the next taker.
+  if (it->second.fd >= 0) ::close(it->second.fd);
+  verrous_.erase(it);
 }
 
 void SqliteDatabase::executer(const std::string& sql) {

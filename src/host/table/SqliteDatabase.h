@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -76,6 +77,11 @@ class SqliteDatabase : public Database {
   Marque marque() override;
   std::unique_ptr<CurseurJoint> joindre(const Jointure& jointure) override;
   void delaiAttente(std::chrono::milliseconds delai) override;
+  std::chrono::milliseconds delaiAttente() const override { return attente_; }
+  // A lock on a file beside the database (`<file>.<name>.lock`), which the system gives back
+  // when the program ends however it ends; a database in memory has no other program.
+  bool prendreVerrou(const std::string& nom, std::chrono::milliseconds attente) override;
+  void rendreVerrou(const std::string& nom) override;
   // Writes the updates the stores hold in memory first; SQLite's text of each value.
   std::vector<std::vector<std::string>> interroger(
       const std::string& sql, const std::vector<Valeur>& parametres = {}) override;
@@ -128,6 +134,12 @@ class SqliteDatabase : public Database {
   std::unique_ptr<CheckpointEnFond> checkpoint_;  // started by the first commit that needs it
 
   int depth_ = 0;
+  std::chrono::milliseconds attente_{30000};
+  struct Verrou {
+    int fd = -1;  // the locked file (none for a database in memory)
+    int prises = 0;
+  };
+  std::map<std::string, Verrou> verrous_;  // the named locks held, by name
   int64_t dataVersion_ = -1;
   std::pair<int64_t, int64_t> versionSchema_{-1, -1};  // what the stores were described from
   std::unordered_map<std::string, std::unique_ptr<SqliteStore>> stores_;
