@@ -1,5 +1,8 @@
 #include "suite/Afresu.h"
 
+#include <vector>
+
+#include "host/UException.h"
 #include "host/session/Session.h"
 #include "host/table/Champ.h"
 
@@ -22,7 +25,13 @@ void positionner(Table& t, const Valeur& project, const Valeur& post, const Vale
   t.ecrire("AFPOST_CODE", post);
   t.ecrire("ANNEE_MOIS", period);
   t.ecrire("TYPE", Valeur::chaine(type));
-  t.inserer();
+  if (t.inserer() == 0) return;
+  // Another writer made the row meanwhile (the insert waited for its commit): that one is it.
+  t.ouvrir();
+  if (t.lire(3) != 0) {
+    throw UException("the results row of " + project.toChaine() + " " + post.toChaine() + " " +
+                     period.toChaine() + " can be neither read nor made");
+  }
 }
 }  // namespace
 
@@ -34,17 +43,30 @@ Afresu::Afresu(Evt* evt) : Interface2(evt) {
 void Afresu::majAfresu(Evt* evt) {
   Table records(this, nomBase(), "M_RESU1", "");
   Table results(this, nomBase(), "AFRESU", "RESULTATS");
+  results.verrouiller('E');  // read to be changed
+  // The records are taken before they are applied: a transaction undone while applying them
+  // is run again from its start, which makes its records again.
+  struct Mouvement {
+    Valeur projet, poste, periode;
+    std::string type;
+    Monnaie engage;
+  };
+  std::vector<Mouvement> mouvements;
   records.ouvrir();
   while (records.lire(1) == 0) {
     std::string type = records.valeur("TYPE").toChaine();
-    positionner(results, records.valeur("AFAFFA_IDENT"), records.valeur("AFPOST_CODE"),
-                records.valeur("ANNEE_MOIS"), type.empty() ? "D" : type);
-    Champ committed("VENG", results);
-    committed.set(committed.monnaie() - toMonnaie(records.valeur("VENG")));
-    results.modifier();
+    mouvements.push_back({records.valeur("AFAFFA_IDENT"), records.valeur("AFPOST_CODE"),
+                          records.valeur("ANNEE_MOIS"), type.empty() ? "D" : type,
+                          toMonnaie(records.valeur("VENG"))});
   }
   records.effacerCriteres();
   records.supprimerTout();
+  for (const auto& m : mouvements) {
+    positionner(results, m.projet, m.poste, m.periode, m.type);
+    Champ committed("VENG", results);
+    committed.set(committed.monnaie() - m.engage);
+    results.modifier();
+  }
   erreurMethode(0, evt);
 }
 
@@ -64,6 +86,7 @@ void Afresu::calculRafD(Evt* evt) {
     realised += Champ("VREA", lines).at(0);
   }
   Table results(this, nomBase(), "AFRESU", "RESULTATS");
+  results.verrouiller('E');
   positionner(results, project, post, evt->valeur(2), "D");
   results.ecrire("VBUD_D", Valeur::monnaie(budget));
   results.ecrire("VREA", Valeur::monnaie(realised));

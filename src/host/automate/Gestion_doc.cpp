@@ -379,18 +379,33 @@ void Gestion_doc::valid_doc(Evt* evt) {
     return;
   }
   std::string courant = ligne_->courantId() != 0 ? ligne_->valeur(kCle).toChaine() : "";
-  conflits_.clear();
-  {
-    // Taken at once, so that one writer decides at a time from the table as it is now.
+  bool refusee = false;
+  // Taken at once, so that one writer decides at a time from the table as it is now. Undone by
+  // a conflict with another writer, the save runs again from its start, which reads the table
+  // again.
+  auto conflit = reprendreSiConflit([&] {
+    conflits_.clear();
     Transaction tx(session().db());
     EvtParamVal e;
     raise("SAUVEGARDE", &e);
-    bool refusee = !conflits_.empty() || rejete() || e.erreur() != 0;
+    refusee = !conflits_.empty() || rejete() || e.erreur() != 0;
     if (!refusee) tx.commit();
-    if (refusee && conflits_.empty()) {
-      rejeter(evt);
-      return;
-    }
+  });
+  if (conflit) {
+    BoiteDialogue("Attention",
+                  "Enregistrement refusé : d'autres traitements écrivaient les mêmes lignes au "
+                  "même moment (" +
+                      conflit->substr(0, conflit->find('\n')) +
+                      "). Rien n'a été enregistré ; le document garde vos modifications, "
+                      "enregistrez-les à nouveau.",
+                  0, {"$1~OK"});
+    rafraichir();
+    rejeter(evt);
+    return;
+  }
+  if (refusee && conflits_.empty()) {
+    rejeter(evt);
+    return;
   }
   if (!conflits_.empty()) {
     // Nothing was written: the person's changes stay on the screen, to save again once the

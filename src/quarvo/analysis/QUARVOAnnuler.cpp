@@ -4,8 +4,10 @@
 
 #include "host/Execute.h"
 #include "host/session/Session.h"
+#include "host/table/Database.h"
 #include "host/ui/Ecran.h"
 #include "quarvo/frame/Appels.h"
+#include "quarvo/frame/Erreurs.h"
 #include "quarvo/frame/PieceKinds.h"
 
 namespace quarvo {
@@ -384,8 +386,19 @@ void QUARVOAnnuler::annuler_pieces(Evt* evt) {
   eappr_.ajouterCritere(eImputation_.name(), '=', Valeur::chaine("O"));
   eappr_.ouvrir();
   while (eappr_.lire(1) == 0) {
-    EvtParamVal piece{eComposant_.valeur(), eComposantIdent_.valeur()};
-    appelerModule("", "QUARVO", "QUARVO-ANNULER1", &piece);
+    RowId courante = eappr_.courantId();
+    // Each piece is cancelled in a transaction of its own; undone by a conflict with another
+    // writer, it is cancelled again from its start.
+    auto conflit = reprendreSiConflit([&] {
+      eappr_.aller(courante);
+      EvtParamVal piece{eComposant_.valeur(), eComposantIdent_.valeur()};
+      appelerModule("", "QUARVO", "QUARVO-ANNULER1", &piece);
+    });
+    eappr_.aller(courante);
+    if (conflit) {
+      session().ui().incident("La pièce " + eappr_.valeur("PIECE").toChaine() +
+                              " n'est pas annulée : " + frame::texteConflit(*conflit));
+    }
   }
   // The list shows every row again.
   eappr_.effacerCriteres();

@@ -1,6 +1,7 @@
 #include "quarvo/frame/Erreurs.h"
 
 #include "host/UException.h"
+#include "host/table/Database.h"
 #include "host/table/Table.h"
 #include "host/value/Identifiant.h"
 
@@ -23,6 +24,13 @@ void ecrireErreur(Automate& owner, const std::string& composant, const std::stri
     if (erreurs.inserer() == 0) return;
   }
   throw UException("no free number for an error row of " + composant + " " + code);
+}
+
+std::string texteConflit(const std::string& cause) {
+  std::string premiere = cause.substr(0, cause.find('\n'));
+  return "d'autres traitements écrivaient les mêmes lignes au même moment, " +
+         std::to_string(kReprisesMax + 1) + " essais (" + premiere +
+         "). Relancez le traitement pour elle.";
 }
 
 }  // namespace quarvo::frame

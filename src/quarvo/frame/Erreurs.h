@@ -12,4 +12,8 @@ namespace quarvo::frame {
 void ecrireErreur(host::Automate& owner, const std::string& composant, const std::string& code,
                   const std::string& desig, const std::string& cmt);
 
+// Why a piece was left as it was because its transaction kept crossing other writers' (`cause`:
+// the database's own words, of which the first line is kept); the caller says what was left.
+std::string texteConflit(const std::string& cause);
+
 }  // namespace quarvo::frame

@@ -151,6 +151,15 @@ Passage passage(const Monnaie& budget, const std::vector<LienPosition>& liens,
   return {avant, position(budget, c.total(), seuils)};
 }
 
+void verrouillerLignes(std::vector<std::string> lignes) {
+  if (!host::Session::current().db().ecrivainsSimultanes()) return;
+  std::sort(lignes.begin(), lignes.end());
+  lignes.erase(std::unique(lignes.begin(), lignes.end()), lignes.end());
+  host::Table aflbud(nullptr, "VOVOVA", "AFLBUD", "VERROU");
+  aflbud.verrouiller('E');
+  for (const auto& ligne : lignes) aflbud.chercher(3, "IDENT", '=', host::Valeur::chaine(ligne));
+}
+
 Monnaie budgetDe(const std::string& ligne) {
   host::Table aflbud(nullptr, "VOVOVA", "AFLBUD", "PASSAGE");
   if (aflbud.chercher(3, "IDENT", '=', host::Valeur::chaine(ligne)) != 0) return Monnaie();

@@ -164,6 +164,11 @@ Passage passageDesPieces(const std::string& ligne,
                          const Seuils& seuils, const PiecesAval& aval = piecesAval);
 // What `passage` reads of a line: its budget ("VBUD_D") and its links as the table holds them.
 host::Monnaie budgetDe(const std::string& ligne);
+// Locks the budget lines `lignes` for a change until the caller's transaction ends, in key
+// order: a unit of work that changes several lines takes them all before it changes any, in the
+// one order every writer follows, so that two units never each wait for a line the other holds.
+// Only where several connections write at once; elsewhere the writer holds the whole database.
+void verrouillerLignes(std::vector<std::string> lignes);
 std::vector<LienPosition> liensDe(const std::string& ligne);
 // A level's name in the messages ("attention", "critique", "dépassement").
 const char* nomNiveauMessage(Niveau niveau);

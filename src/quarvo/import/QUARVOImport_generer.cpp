@@ -9,6 +9,7 @@
 #include "quarvo/frame/Erreurs.h"
 #include "quarvo/frame/Keys.h"
 #include "quarvo/frame/PieceKinds.h"
+#include "quarvo/frame/Position.h"
 #include "quarvo/import/ImportOutils.h"
 #include "quarvo/import/QUARVOImport_controler.h"
 
@@ -66,6 +67,7 @@ QUARVOImport_generer::QUARVOImport_generer(Evt* evt, const DifferencesGeneration
       iGcpartic_(this, "GESCOM", "I_GCPARTIC", ""),
       iAfaffa_(this, "VOVOVA", "I_AFAFFA", ""),
       iAfpres_(this, "VOVOVA", "I_AFPRES", "") {
+  quarvo_.verrouiller('E');  // a link row is read to add the piece's amounts to it
   lierParametres(evt, {{&pErreur_, 1}});
   nomBase("VOVOVA");
   nomTable(kind_.staging);
@@ -181,8 +183,14 @@ void QUARVOImport_generer::abandonnerPiece() {
   vPieceIdent_.set("");
 }
 
+void QUARVOImport_generer::groupeDefait() {
+  abandonnerPiece();
+  vJauge1_.set(jaugeDebutPiece_);
+}
+
 void QUARVOImport_generer::debut1(Evt*) {
   ligne_ = courant().ligne();
+  jaugeDebutPiece_ = vJauge1_.dbl();
   piece_.reset();
   if (lot_) lot_->uniteTerminee();  // the previous piece has ended
   vCreerPiece_.set("1");
@@ -386,7 +394,11 @@ void QUARVOImport_generer::reporterLien(const LienAReporter& lien, double qtt,
       break;
     }
   }
-  if (vCreerAflbud_.entier() == 1) {
+  if (vCreerAflbud_.entier() == 0) {
+    // The line is read to be changed: locked, and read again as the last commit left it.
+    frame::verrouillerLignes({aflbud_.valeur("IDENT").toChaine()});
+    aflbud_.aller(aflbud_.courantId());
+  } else {
     Field& ident = chaine("V_AFLBUD_IDENT");
     if (!frame::numeroter(*this, "VOVOVA", "AFLBUD", ident)) return;
     aflbud_.preparer();
@@ -610,6 +622,15 @@ void QUARVOImport_generer::exception(Evt* evt) {
   // The piece is not kept half-written, and the file it came from is not taken for imported.
   abandonnerPiece();
   pErreur_.set(int64_t{1});
+  if (const auto* conflit = dynamic_cast<const ConflitTransaction*>(evt->adresseC())) {
+    // Every try crossed other writers: the piece is named in the error list, to import again.
+    std::string numero = staged("NUMERO_DOC");
+    Transaction tx(session().db());
+    const DifferencesControle& controle = controleDe(kind_);
+    frame::ecrireErreur(*this, controle.staging, numero, controle.prefixe + numero,
+                        "Pièce non écrite : " + frame::texteConflit(conflit->what()));
+    tx.commit();
+  }
 }
 
 void QUARVOImport_generer::sortie(Evt* evt) {

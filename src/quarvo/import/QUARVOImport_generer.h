@@ -102,6 +102,9 @@ class QUARVOImport_generer : public host::Parcours {
   // A runtime fault in one of the handlers: reported, the piece abandoned, the caller told.
   void exception(host::Evt* evt) override;
 
+ protected:
+  void groupeDefait() override;
+
  private:
   // A call of the piece module's generation protocol; on failure runs "MESSAGE_ERREUR".
   bool protocole(const char* label, host::Evt& evt);
@@ -154,6 +157,7 @@ class QUARVOImport_generer : public host::Parcours {
   host::Field& pPost_;
   host::Field& pAnmo_;
   host::Field& vJauge1_;
+  double jaugeDebutPiece_ = 0;  // the gauge when the piece began (a piece run again counts once)
   host::Field& vJauge2_;
   host::Field& vTexte_;
 

@@ -26,6 +26,7 @@ QUARVOImputer_pieces::QUARVOImputer_pieces(Evt* evt)
       iAflbud_(this, "VOVOVA", "I_AFLBUD", ""),
       iAfaffa_(this, "VOVOVA", "I_AFAFFA", ""),
       quarvo_(this, "VOVOVA", "QUARVO", "") {
+  quarvo_.verrouiller('E');  // a link row is read to add this piece's amounts to it
   nomBase("VOVOVA");
   nomTable("QUARVO");
   addBranch("FAIRE", [this](Evt* e) { faire(e); });
@@ -62,8 +63,11 @@ void QUARVOImputer_pieces::faire(Evt* evt) {
     for (const auto& e : enAttente) {
       eappr_.aller(e.piece);
       eappr_.ecrire("ECRITURE", Valeur::chaine(e.resultat));
-      // Refused by the company's stop: the piece is in error, as its error row says.
-      if (e.resultat == "DEPASSEMENT") eappr_.ecrire("ERREUR", Valeur::entier(1));
+      // Refused by the company's stop, or left after crossing other writers at every try: the
+      // piece is in error, as its error row says.
+      if (e.resultat == "DEPASSEMENT" || e.resultat.empty()) {
+        eappr_.ecrire("ERREUR", Valeur::entier(1));
+      }
       eappr_.ecrire("LIENS_CREES", Valeur::entier(e.liens));
       eappr_.ecrire("HT_LIE", Valeur::monnaie(e.ht));
       eappr_.modifier();
@@ -73,18 +77,31 @@ void QUARVOImputer_pieces::faire(Evt* evt) {
   seuils_ = frame::seuilsDe(session().societe());
   TransactionsGroupees groupe(session().db());
   while (eappr_.lire(1) == 0) {
-    liensCrees_ = 0;
-    htLie_ = Monnaie();
     RowId courante = eappr_.courantId();
-    {
+    std::string resultat;
+    // Undone by a conflict with another writer, the piece is written again from its start.
+    auto conflit = reprendreSiConflit([&] {
+      liensCrees_ = 0;
+      htLie_ = Monnaie();
+      eappr_.aller(courante);
       // Its savepoint is a write transaction from the group's start, so one writer at a time
       // decides what the piece still needs.
       Transaction piece(session().db());
-      std::string resultat = ecrirePiece(evt);
+      resultat = ecrirePiece(evt);
       piece.commit();
-      enAttente.push_back({courante, resultat, liensCrees_, htLie_});
-    }
+    });
     eappr_.aller(courante);
+    if (conflit) {
+      liensCrees_ = 0;
+      htLie_ = Monnaie();
+      std::string numero = eappr_.valeur("PIECE").toChaine();
+      Transaction erreur(session().db());
+      frame::ecrireErreur(*this, eappr_.valeur("COMPOSANT").toChaine(), numero, "Pièce " + numero,
+                          "Pièce non écrite : " + frame::texteConflit(*conflit));
+      erreur.commit();
+      eappr_.aller(courante);
+    }
+    enAttente.push_back({courante, conflit ? std::string() : resultat, liensCrees_, htLie_});
     if (groupe.uniteTerminee()) noter();
   }
   groupe.terminer();
@@ -118,6 +135,21 @@ bool QUARVOImputer_pieces::depasserait() {
 }
 
 std::string QUARVOImputer_pieces::ecrirePiece(Evt* evt) {
+  if (session().db().ecrivainsSimultanes()) {
+    // The budget lines the piece will change, those of its earlier links among them, taken
+    // before any is changed (see verrouillerLignes).
+    std::vector<std::string> lignes;
+    for (const auto& [ligne, ht] :
+         imputation::allocationsParLigne(*this, eappr_.valeur("IDENT").toChaine())) {
+      lignes.push_back(ligne);
+    }
+    Table liens(this, "VOVOVA", "QUARVO", "LIGNES_LIEES");
+    liens.ajouterCritere("COMPOSANT", '=', eappr_.valeur("COMPOSANT"));
+    liens.ajouterCritere("COMPOSANT_IDENT", '=', eappr_.valeur("COMPOSANT_IDENT"));
+    liens.ouvrir();
+    while (liens.lire(1) == 0) lignes.push_back(liens.valeur("AFLBUD_IDENT").toChaine());
+    frame::verrouillerLignes(std::move(lignes));
+  }
   // Links of the piece written since the pointing (by another job) are never added to: the
   // piece is left as it is. Links of an earlier version of the piece go before the new ones.
   Table dejaLies(this, "VOVOVA", "QUARVO", "DEJA_LIES");

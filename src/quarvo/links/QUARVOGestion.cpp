@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/session/Session.h"
+#include "host/table/Database.h"
 #include "host/ui/Ecran.h"
 #include "quarvo/frame/Appels.h"
 #include "quarvo/frame/Apports.h"
@@ -1162,6 +1163,13 @@ std::string QUARVOGestion::controlerAjout(Table& ligne) {
     }
   }
   if (composant == "AFEFFO" || composant.empty()) return {};
+  if (session().db().ecrivainsSimultanes()) {
+    // Two documents adding the same piece at once take it one after the other: the piece is
+    // locked before what other lines hold of it is counted.
+    Table piece(this, "GESCOM", composant, "VERROU");
+    piece.verrouiller('E');
+    piece.chercher(3, "IDENT", '=', Valeur::chaine(pieceIdent));
+  }
   if (appeler(*this, composant, "LECTURE", {val(pieceIdent)}) != 0) {
     return "n'existe plus";
   }

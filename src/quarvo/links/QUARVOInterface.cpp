@@ -5,6 +5,7 @@
 #include "quarvo/frame/Appels.h"
 #include "quarvo/frame/Apports.h"
 #include "quarvo/frame/Keys.h"
+#include "quarvo/frame/Position.h"
 
 namespace quarvo {
 
@@ -180,6 +181,9 @@ void QUARVOInterface::mettreAJour(Evt* evt, int sign) {
   std::string period = afsoci_.valeur("MOIS_ANNEE").toChaine();
   if (validation && liaisonC == "O") appeler(*this, "CPPARAM", "LECTURE");
 
+  // The line's figures are read to be changed: locked first, then read as the last commit left
+  // them, so that two writers adding to one line each add to the other's sum.
+  frame::verrouillerLignes({ident.text()});
   if (appeler(*this, "AFLBUD", "LECTURE", {ref(ident)}) != 0) {
     erreurMethode(1, evt);
     return;
