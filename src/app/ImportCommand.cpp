@@ -17,6 +17,7 @@
 #include "quarvo/control/Positions.h"
 #include "quarvo/import/ImportKinds.h"
 #include "quarvo/import/QUARVOImporter_auto.h"
+#include "quarvo/import/TourImport.h"
 
 namespace quarvo::app {
 
@@ -96,6 +97,11 @@ int64_t erreursEnTout() {
 }
 
 int importAuto(Session& session, std::ostream& out) {
+  auto tour = import::tourImport();
+  if (!tour) {
+    out << "another import kept the database past the wait: nothing was imported\n";
+    return 1;
+  }
   fs::path report = QUARVOImporter_auto::cheminRapport(session.societe(), Date::today());
   std::error_code ec;
   auto sizeBefore = fs::exists(report, ec) ? fs::file_size(report, ec) : 0;
@@ -155,6 +161,12 @@ int runImport(Session& session, const ImportOptions& o, std::ostream& out) {
                                                                   {"V_FICHIER_FF", o.ff}}};
   if (std::all_of(files.begin(), files.end(), [](const auto& f) { return f.second.empty(); })) {
     throw UsageError("name at least one file (--df, --cf, --bf, --ff) or use --auto");
+  }
+  // The pieces already there are counted once no other import can be creating them.
+  auto tour = import::tourImport();
+  if (!tour) {
+    out << "another import kept the database past the wait: nothing was imported\n";
+    return 1;
   }
   session.suivreInsertions("IMM_ERREUR");
   session.suivreInsertions("QUARVO", control::colonnesLiensSuivies());

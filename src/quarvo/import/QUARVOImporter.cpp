@@ -5,6 +5,7 @@
 #include "host/session/Session.h"
 #include "host/ui/Ecran.h"
 #include "quarvo/import/ImportKinds.h"
+#include "quarvo/import/TourImport.h"
 
 namespace quarvo {
 
@@ -130,6 +131,13 @@ void QUARVOImporter::validation(Evt* evt) {
     }
   }
 
+  // Another import running elsewhere: waited for; past the wait the window stays open, for the
+  // user to validate again later.
+  auto tour = import::tourImport();
+  if (!tour) {
+    rejeter(evt);
+    return;
+  }
   bool generationEnEchec = false;
   for (size_t k = 0; k < kSortesImport.size(); ++k) {
     const auto& sorte = kSortesImport[k];

@@ -2,6 +2,7 @@
 
 #include "host/session/Session.h"
 #include "quarvo/import/ImportKinds.h"
+#include "quarvo/import/TourImport.h"
 
 namespace quarvo {
 
@@ -46,6 +47,12 @@ void QUARVOImporter_auto::debut(Evt*) {
 }
 
 void QUARVOImporter_auto::faire(Evt* evt) {
+  auto tour = import::tourImport();
+  if (!tour) {
+    erreurMethode(1, evt);
+    sortir(nullptr, 0);
+    return;
+  }
   for (size_t k = 0; k < kSortesImport.size(); ++k) {
     const auto& sorte = kSortesImport[k];
     std::string chemin = fichiers_[k]->text();
