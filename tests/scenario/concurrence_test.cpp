@@ -7,16 +7,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/table/Bases.h"
 #include "host/table/Database.h"
+#include "host/table/PgConnexion.h"
 #include "support/Programme.h"
+#include "support/TestSession.h"
 
 namespace quarvo {
 namespace {
@@ -220,6 +225,174 @@ TEST_F(ConcurrenceTest, ADatabaseThatCannotBeWrittenEndsTheCommandAndLosesNothin
   EXPECT_TRUE(fs::exists(r / "cf.txt"));
   EXPECT_EQ(premieres(differences(intacte, toutesLesLignes(r / "q.db"))), "");
 }
+
+// The same jobs on a server database, where writers do not take turns but run at once, each
+// holding only the rows it locked: what they leave must be what the same work done in turn
+// leaves, whatever their interleaving.
+class EcrivainsTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    numero_ = std::to_string(std::random_device{}());
+    dir_ = fs::temp_directory_path() / ("quarvo-ecrivains-" + numero_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (const auto& nom : bases_) supprimerBasePg(nom);
+    if (HasFailure()) {
+      std::printf("journals kept in %s\n", dir_.c_str());
+    } else {
+      fs::remove_all(dir_);
+    }
+  }
+  // A new database of the cluster, made by running `commandes` on it.
+  std::string preparee(const std::string& nom,
+                       const std::vector<std::vector<std::string>>& commandes) {
+    bases_.push_back("quarvo_ecrivains_" + numero_ + "_" + nom);
+    std::string db = nouvelleBasePg(bases_.back());
+    for (const auto& args : commandes) {
+      EXPECT_EQ(executer(db, args, dir_ / "preparation.txt"), 0) << lire(dir_ / "preparation.txt");
+    }
+    return db;
+  }
+  fs::path fichier(const std::string& nom, const std::string& contenu) {
+    std::ofstream(dir_ / nom, std::ios::binary) << contenu;
+    return dir_ / nom;
+  }
+  // Waits until `n` connections of database `db` wait for a row lock (up to 60 s); false if
+  // they never did. Asked on a connection of its own, outside any transaction, so that each
+  // question sees the server as it is.
+  static bool attendreVerrous(const std::string& db, int n) {
+    host::PgConnexion y(db);
+    for (int i = 0; i < 600; ++i) {
+      host::PgResultat r = y.executer(
+          "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+          "AND wait_event_type = 'Lock'");
+      if (std::stoi(std::string(r.texte(0, 0))) >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  std::string numero_;
+  fs::path dir_;
+  std::vector<std::string> bases_;
+};
+
+TEST_P(EcrivainsTest, FourJobsAtOnceLeaveWhatTheSameJobsInTurnLeave) {
+  const std::vector<std::vector<std::string>> depart{
+      {"init", "--demo"}, {"gen", "--projects", "10", "--pieces", "120", "--lines", "3"}};
+  const std::string commandes = fichierCommandes(60);
+  // In turn: the import, then the imputation (a second of each finds nothing left to do).
+  std::string seul = preparee("seul", depart);
+  ASSERT_EQ(
+      executer(seul, {"import", "--cf", fichier("cf.txt", commandes).string()}, dir_ / "i.txt"), 0)
+      << lire(dir_ / "i.txt");
+  ASSERT_EQ(executer(seul, {"impute"}, dir_ / "m.txt"), 0) << lire(dir_ / "m.txt");
+  const auto attendu = resultat(seul);
+  ASSERT_GT(attendu.size(), 100u);
+
+  // At once: two imports of the same orders (each its own copy of the file, which a clean
+  // import deletes) and two imputations, on overlapping projects and budget lines.
+  std::string db = preparee("ensemble", depart);
+  std::vector<std::pair<pid_t, fs::path>> jobs;
+  for (const char* nom : {"a", "b"}) {
+    fs::path f = fichier(std::string(nom) + ".txt", commandes);
+    fs::path journal = dir_ / (std::string("import-") + nom + ".log");
+    jobs.emplace_back(lancer(db, {"import", "--cf", f.string()}, journal), journal);
+    journal = dir_ / (std::string("impute-") + nom + ".log");
+    jobs.emplace_back(lancer(db, {"impute"}, journal), journal);
+  }
+  for (auto& [pid, journal] : jobs) EXPECT_EQ(attendre(pid), 0) << journal << ": " << lire(journal);
+  EXPECT_EQ(premieres(differences(attendu, resultat(db))), "");
+  EXPECT_EQ(executer(db, {"check"}, dir_ / "check.txt"), 0) << lire(dir_ / "check.txt");
+  // The second import waited for the first, and said so.
+  bool attente = false;
+  for (const char* nom : {"a", "b"}) {
+    attente = attente || lire(dir_ / (std::string("import-") + nom + ".log"))
+                                 .find("Une autre importation est en cours") != std::string::npos;
+  }
+  EXPECT_TRUE(attente) << lire(dir_ / "import-a.log") << lire(dir_ / "import-b.log");
+}
+
+TEST_P(EcrivainsTest, TwoSavesOfOneLineAtOnceEachAddTheirLink) {
+  std::string db = preparee("lien", {{"init", "--demo"}});
+  // The masonry line: one document adds its order, the other its invoice; both change the
+  // line's figures (committed and realised).
+  const std::string ligne = "0000000213";
+  const std::vector<std::pair<std::string, std::string>> saisies{{"CF26000003", "P1"},
+                                                                 {"FF26000002", "P3"}};
+  // The test holds the line, so that both documents reach their save before either goes on.
+  host::PgConnexion x(db);
+  x.executer("BEGIN");
+  x.executer("SELECT 1 FROM \"AFLBUD\" WHERE \"IDENT\" = $1 FOR UPDATE", {ligne});
+  std::vector<std::pair<pid_t, fs::path>> documents;
+  for (const auto& [piece, onglet] : saisies) {
+    fs::path script = fichier(piece + ".txt", "tab " + onglet + "\nnew LST\ncell LST 1 LST_C1 " +
+                                                  piece + "\npress B_VALID_DOC\nclose\n");
+    fs::path journal = dir_ / (piece + ".log");
+    documents.emplace_back(lancer(db, {"link", ligne, "--script", script.string()}, journal),
+                           journal);
+  }
+  EXPECT_TRUE(attendreVerrous(db, 2));
+  x.executer("COMMIT");
+  for (auto& [pid, journal] : documents) {
+    EXPECT_EQ(attendre(pid), 0) << journal << ": " << lire(journal);
+  }
+  // Both links are on the line, and the line's figures count both (check recomputes them).
+  Lecture l(db);
+  EXPECT_EQ(premieres(l.lignes("SELECT \"PIECE\" FROM \"QUARVO\" WHERE \"AFLBUD_IDENT\" = '" +
+                               ligne + "' ORDER BY \"PIECE\"")),
+            "CF26000003\nFF26000002\n");
+  EXPECT_EQ(executer(db, {"check"}, dir_ / "check.txt"), 0) << lire(dir_ / "check.txt");
+}
+
+TEST_P(EcrivainsTest, ALockOrderInversionIsADeadlockAndThePieceIsWrittenAgain) {
+  const std::vector<std::vector<std::string>> depart{
+      {"init", "--demo"}, {"gen", "--projects", "4", "--pieces", "24", "--lines", "3"}};
+  std::string seul = preparee("seul", depart);
+  ASSERT_EQ(executer(seul, {"impute"}, dir_ / "seul.txt"), 0) << lire(dir_ / "seul.txt");
+  const auto attendu = resultat(seul);
+  // A budget line B every piece of which has a line before it: the piece that reaches B first
+  // holds its line A < B when it waits for B.
+  std::string b;
+  {
+    Lecture l(seul);
+    auto lignes = l.lignes(
+        "SELECT q.\"AFLBUD_IDENT\" FROM \"QUARVO\" q JOIN (SELECT \"COMPOSANT\", "
+        "\"COMPOSANT_IDENT\", MIN(\"AFLBUD_IDENT\") AS m FROM \"QUARVO\" GROUP BY "
+        "\"COMPOSANT\", \"COMPOSANT_IDENT\") p ON p.\"COMPOSANT\" = q.\"COMPOSANT\" AND "
+        "p.\"COMPOSANT_IDENT\" = q.\"COMPOSANT_IDENT\" GROUP BY q.\"AFLBUD_IDENT\" "
+        "HAVING MAX(p.m) < q.\"AFLBUD_IDENT\" ORDER BY 1");
+    ASSERT_FALSE(lignes.empty()) << l.erreur();
+    b = lignes.front();
+  }
+
+  std::string db = preparee("inversion", depart);
+  host::PgConnexion x(db);
+  x.executer("BEGIN");
+  x.executer("SELECT 1 FROM \"AFLBUD\" WHERE \"IDENT\" = $1 FOR UPDATE", {b});
+  pid_t imputation = lancer(db, {"impute"}, dir_ / "impute.log");
+  ASSERT_TRUE(attendreVerrous(db, 1)) << lire(dir_ / "impute.log");
+  // The other order: every line before B, one of which the imputation holds. The server finds
+  // the cycle and undoes the imputation's piece (it waited first), which gives its lines back.
+  EXPECT_NO_THROW(
+      x.executer("SELECT 1 FROM \"AFLBUD\" WHERE \"IDENT\" < $1 ORDER BY \"IDENT\" "
+                 "FOR UPDATE",
+                 {b}));
+  x.executer("COMMIT");
+  ASSERT_EQ(attendre(imputation), 0) << lire(dir_ / "impute.log");
+  // The piece was written again: nothing is missing, nothing in error.
+  EXPECT_EQ(premieres(differences(attendu, resultat(db))), "");
+  EXPECT_EQ(executer(db, {"check"}, dir_ / "check.txt"), 0) << lire(dir_ / "check.txt");
+  EXPECT_EQ(lire(dir_ / "impute.log").find("IN ERROR"), std::string::npos)
+      << lire(dir_ / "impute.log");
+  host::PgConnexion y(db);
+  host::PgResultat r =
+      y.executer("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
+  EXPECT_GE(std::stoi(std::string(r.texte(0, 0))), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, EcrivainsTest, ::testing::Values("postgresql"));
 
 }  // namespace
 }  // namespace quarvo

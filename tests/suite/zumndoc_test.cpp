@@ -2,8 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "host/automate/Automate.h"
 #include "host/table/Bases.h"
@@ -38,39 +41,45 @@ TEST(ZumndocTest, NumbersStartAboveExistingRowsAndTakeEitherParameterOrder) {
   EXPECT_EQ(t.session().appelerProcedure("ZUMNDOC", "VALIDE_NUMERO", &bogus), 1);
 }
 
-TEST(ZumndocTest, TwoProcessesNeverGetTheSameNumber) {
+TEST(ZumndocTest, FourProcessesAtOnceNeverGetTheSameNumber) {
   test::TestSession t;
-  const int perProcess = 150;
+  const int perProcess = 120;
   auto dbFile = t.adresse();
-  auto outFile = t.dir() / "child.txt";
-  pid_t child = fork();
-  if (child == 0) {
-    // The child opens its own connection, as a second program would.
-    ScriptedDriver ui;
-    auto db = ouvrirBase(dbFile, false);
-    Session s(*db, ui, "DEMO", "child");
-    Session::Scope scope(s);
-    std::ofstream out(outFile);
-    for (int i = 0; i < perProcess; ++i) out << attribuer(s, "AFLBUD") << "\n";
-    out.close();
-    _exit(0);
+  std::vector<std::pair<pid_t, std::filesystem::path>> children;
+  for (int k = 0; k < 3; ++k) {
+    auto outFile = t.dir() / ("child" + std::to_string(k) + ".txt");
+    pid_t child = fork();
+    if (child == 0) {
+      // The child opens its own connection, as another program would.
+      ScriptedDriver ui;
+      auto db = ouvrirBase(dbFile, false);
+      Session s(*db, ui, "DEMO", "child");
+      Session::Scope scope(s);
+      std::ofstream out(outFile);
+      for (int i = 0; i < perProcess; ++i) out << attribuer(s, "AFLBUD") << "\n";
+      out.close();
+      _exit(0);
+    }
+    children.emplace_back(child, outFile);
   }
   std::vector<std::string> mine;
   for (int i = 0; i < perProcess; ++i) mine.push_back(attribuer(t.session(), "AFLBUD"));
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   std::set<std::string> all(mine.begin(), mine.end());
-  std::ifstream in(outFile);
-  std::string line;
   size_t theirs = 0;
-  while (std::getline(in, line)) {
-    EXPECT_EQ(line.size(), 10u) << line;
-    all.insert(line);
-    ++theirs;
+  for (const auto& [child, outFile] : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(outFile);
+    std::string line;
+    while (std::getline(in, line)) {
+      EXPECT_EQ(line.size(), 10u) << line;
+      all.insert(line);
+      ++theirs;
+    }
   }
-  EXPECT_EQ(theirs, static_cast<size_t>(perProcess));
-  EXPECT_EQ(all.size(), static_cast<size_t>(2 * perProcess));
+  EXPECT_EQ(theirs, static_cast<size_t>(3 * perProcess));
+  EXPECT_EQ(all.size(), static_cast<size_t>(4 * perProcess));
 }
 
 }  // namespace
