@@ -10,17 +10,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
 dir=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVO_TESTS=ON -DQUARVO_BENCH=ON)
+# Line tables only (-g1): a failure's backtrace still names files and lines, and the builds
+# compile about a quarter faster (on two cores the CI is mostly compiling).
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+  -DQUARVO_TESTS=ON -DQUARVO_BENCH=ON)
 select=()
 case "${1:-}" in
   --sanitize)
     dir=build-asan
-    flags=(-DCMAKE_BUILD_TYPE=Debug -DQUARVO_SANITIZE=ON -DQUARVO_TESTS=ON -DQUARVO_BENCH=OFF)
+    flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUARVO_SANITIZE=ON
+      -DQUARVO_TESTS=ON -DQUARVO_BENCH=OFF)
     select=(-LE long)
     ;;
   --tsan)
     dir=build-tsan
-    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVO_TSAN=ON -DQUARVO_TESTS=ON -DQUARVO_BENCH=OFF)
+    # -O1, as the thread sanitizer advises: it compiles in half the time of -O2.
+    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+      -DQUARVO_TSAN=ON -DQUARVO_TESTS=ON -DQUARVO_BENCH=OFF)
     # Only the store and the screen model run threads of their own; elsewhere pango's
     # fontconfig thread is not instrumented and a test forks.
     select=(-R '^(Sqlite|TableTest\.|ModeleEcranTest\.)')
