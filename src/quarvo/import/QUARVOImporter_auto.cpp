@@ -72,12 +72,17 @@ void QUARVOImporter_auto::faire(Evt* evt) {
 
   immErreur_.effacerCriteres();
   if (immErreur_.compter() > 0) {
+    // The rows the report is for: those there now, up to the highest number. Another job (an
+    // imputation) may write some while the report is written: they stay for the next report.
+    immErreur_.effacerCriteres();
+    Valeur dernier = immErreur_.lire(4) == 0 ? immErreur_.valeur("IDENT") : Valeur::chaine("");
     vFichier_.set(cheminRapport(session().societe(), Date::today()).string());
     EvtParamVal sauve{Arg(vFichier_.value()), val("O")};
     appelerProcedure("*", "COMMUN", "INTERFACE", "IMPORT_SAUVER_ERREURS", &sauve, -1);
     // The errors leave the table only once they are safe in the report.
     if (erreurMethode() == 0) {
       immErreur_.effacerCriteres();
+      immErreur_.ajouterCritere("IDENT", '-', dernier);
       immErreur_.supprimerTout();
     } else {
       erreurMethode(1, evt);
