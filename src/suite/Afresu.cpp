@@ -52,14 +52,17 @@ void Afresu::calculRafD(Evt* evt) {
   Valeur project = evt->valeur(0);
   Valeur post = evt->valeur(1);
   Table lines(this, nomBase(), "AFLBUD", "LIGNES");
-  Table services(this, nomBase(), "AFPRES", "PRESTATIONS");
+  Reglages& reglages = session().reglages();
   Monnaie budget;
   Monnaie realised;
-  lines.chercher(3, "AFAFFA_IDENT", '=', project);
+  lines.effacerCriteres();
+  lines.ajouterCritere("AFAFFA_IDENT", '=', project);
   lines.ouvrir();
   while (lines.lire(1) == 0) {
-    if (services.chercher(3, "IDENT", '=', lines.valeur("AFPRES_IDENT")) != 0) continue;
-    if (services.valeur("POSTE_ACHAT").toChaine() != post.toChaine()) continue;
+    const Row* service =
+        reglages.premiere("AFPRES", {{"IDENT", '=', lines.valeur("AFPRES_IDENT")}});
+    if (service == nullptr) continue;
+    if (reglages.valeur("AFPRES", *service, "POSTE_ACHAT").toChaine() != post.toChaine()) continue;
     budget += toMonnaie(lines.valeur("VBUD_D"));
     realised += Champ("VREA", lines).at(0);
   }
