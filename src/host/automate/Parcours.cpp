@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "host/session/Session.h"
+
 namespace quarvo::host {
 
 namespace {
@@ -101,6 +103,8 @@ Table& Parcours::courant() {
 void Parcours::executer(Evt* evt) {
   EvtParamVal none;
   Evt* e = evt != nullptr ? evt : &none;
+  // A batch too: the settings it reads are read once for its whole run.
+  Reglages::Lot lot(session().reglages());
   for (const char* label : {"INIT", "DEBUT"}) {
     if (termine()) break;
     raise(label, e);

@@ -4,7 +4,8 @@
 // its criteria with `critere` and its order and break with `plan`. "POUR_TOUT" reads the current
 // row through the traversal cursor `courant()`. "SORTIE" (when bound) runs once at the very end,
 // whether the traversal ended by itself or a handler ended it early; a class whose own handlers
-// raise "SORTIE" earlier says so with `sortieFaite`.
+// raise "SORTIE" earlier says so with `sortieFaite`. A batch: while it runs, the settings it
+// reads are read once (Reglages.h).
 #pragma once
 
 #include <memory>
