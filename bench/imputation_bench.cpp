@@ -2,27 +2,46 @@
 // per project) against its floor: a small program with prepared statements that writes the same
 // link rows, budget-line figures, results rows and counter, one transaction per order.
 //
-//   report: per size, the floor's and the imputation's time per piece, and their ratio
-//   ("x_floor"; target 1.5 at most), at 1,000, 10,000 and 50,000 orders. The time per piece
-//   staying the same from one size to the next is what linear means here.
+//   report: per store and size, the floor's and the imputation's time per piece, and their
+//   ratio ("x_floor"; target 1.5 at most), at 1,000, 10,000 and 50,000 orders; on the server
+//   store, also the imputation's time against the embedded store's in the same run ("x_sqlite";
+//   target 2 at most). The time per piece staying the same from one size to the next is what
+//   linear means here.
 //
-// Both start from the same file: the demo company with its own pieces already imputed, then the
-// generated orders, so that the orders are all there is left to impute. Before any figure is
+// Both start from the same database: the demo company with its own pieces already imputed, then
+// the generated orders, so that the orders are all there is left to impute. Before any figure is
 // reported, the tables the floor wrote are compared with the imputation's, row for row; a
 // difference ends the benchmark with the first row that differs.
 //
+// The embedded store (SQLite) is always measured. The server store (PostgreSQL) is measured too
+// when QUARVO_BENCH_PG names a cluster: the address of its "postgres" database, which may
+// create databases (scripts/pg-cluster.sh writes one to DIR/uri). The bench makes its databases
+// there ("quarvo_bench_..."), each run on a copy of the starting one, and drops them at the end.
+// Its floor is the same program on libpq: statements prepared once, one transaction per order,
+// the rows it changes locked by the statements that read them.
+//
 //   cmake -S . -B build-bench -DQUARVO_BENCH=ON -DCMAKE_BUILD_TYPE=Release
-//   cmake --build build-bench --target imputation_bench && build-bench/bench/imputation_bench
+//   cmake --build build-bench --target imputation_bench
+//   scripts/pg-cluster.sh start /tmp/bench-pg
+//   QUARVO_BENCH_PG=$(cat /tmp/bench-pg/uri) build-bench/bench/imputation_bench
+//       --benchmark_filter='/(1000|10000)/'      (sizes to run, on one line with the above)
+//   scripts/pg-cluster.sh stop /tmp/bench-pg
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <time.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -32,7 +51,8 @@
 
 #include "app/GenerateCommand.h"
 #include "host/session/Session.h"
-#include "host/table/SqliteDatabase.h"
+#include "host/table/Bases.h"
+#include "host/table/Schema.h"
 #include "host/ui/ScriptedDriver.h"
 #include "host/value/Monnaie.h"
 
@@ -59,37 +79,40 @@ fs::path dossier() {
   return d;
 }
 
-// Runs the unattended imputation on `db` with the program's own session.
-void imputer(const fs::path& db) {
+// Runs the unattended imputation on the database at `adresse` with the program's own session.
+void imputer(const std::string& adresse) {
   fs::path data = fs::path(QUARVO_SOURCE_DIR) / "db";
-  host::SqliteDatabase database(db, false);
+  std::unique_ptr<host::Database> database = host::ouvrirBase(adresse, false);
   host::ScriptedDriver ui;
-  host::Session session(database, ui, "DEMO", "demo");
+  host::Session session(*database, ui, "DEMO", "demo");
   session.setDataDir(data);
   host::Session::Scope scope(session);
   session.appelerModule("QUARVO-IMPUTER_AUTO", nullptr);
   session.executerEnAttente();
 }
 
+// Fills the database at `adresse` (made when `creer`) as every run starts from: the schema, the
+// demo company with its pieces imputed, then `orders` generated orders.
+void remplir(const std::string& adresse, bool creer, int64_t orders) {
+  fs::path data = fs::path(QUARVO_SOURCE_DIR) / "db";
+  {
+    std::unique_ptr<host::Database> database = host::ouvrirBase(adresse, creer);
+    host::installerSchema(*database, data);
+    database->execScript(slurp(data / "demo.sql"));
+  }
+  imputer(adresse);
+  std::unique_ptr<host::Database> database = host::ouvrirBase(adresse, false);
+  host::ScriptedDriver ui;
+  host::Session session(*database, ui, "DEMO", "demo");
+  session.setDataDir(data);
+  host::Session::Scope scope(session);
+  app::generate(session, {orders / 10, orders, 5, 20});
+}
+
 // The starting file for `orders` orders, made once per size.
 fs::path base(int64_t orders) {
   fs::path db = dossier() / ("base-" + std::to_string(orders) + ".db");
-  if (fs::exists(db)) return db;
-  fs::path data = fs::path(QUARVO_SOURCE_DIR) / "db";
-  {
-    host::SqliteDatabase database(db, true);
-    host::installerSchema(database, data);
-    database.execScript(slurp(data / "demo.sql"));
-  }
-  imputer(db);
-  {
-    host::SqliteDatabase database(db, false);
-    host::ScriptedDriver ui;
-    host::Session session(database, ui, "DEMO", "demo");
-    session.setDataDir(data);
-    host::Session::Scope scope(session);
-    app::generate(session, {orders / 10, orders, 5, 20});
-  }
+  if (!fs::exists(db)) remplir(db.string(), true, orders);
   return db;
 }
 
@@ -328,13 +351,211 @@ int64_t plancher(const fs::path& db) {
   return liens;
 }
 
+// ---- The floor on the server store -----------------------------------------------------------
+
+using ResultatPg = std::unique_ptr<PGresult, decltype(&PQclear)>;
+using ParametresPg = std::vector<std::optional<std::string>>;
+
+// One libpq connection; a statement that fails ends the benchmark with the server's message.
+class ConnexionPg {
+ public:
+  explicit ConnexionPg(const std::string& adresse) : c_(PQconnectdb(adresse.c_str())) {
+    if (PQstatus(c_) != CONNECTION_OK) {
+      std::string message = PQerrorMessage(c_);
+      PQfinish(c_);
+      throw std::runtime_error("cannot connect to " + adresse + ": " + message);
+    }
+    PQsetNoticeProcessor(
+        c_, [](void*, const char*) {}, nullptr);
+    exec("SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 1");
+  }
+  ~ConnexionPg() { PQfinish(c_); }
+  ConnexionPg(const ConnexionPg&) = delete;
+  ConnexionPg& operator=(const ConnexionPg&) = delete;
+
+  void exec(const std::string& sql) { verifier(PQexec(c_, sql.c_str()), sql); }
+  void preparer(const char* nom, const char* sql) {
+    verifier(PQprepare(c_, nom, sql, 0, nullptr), sql);
+  }
+  // Runs prepared statement `nom`; a parameter without a value is NULL.
+  ResultatPg lancer(const char* nom, const ParametresPg& params = {}) {
+    std::vector<const char*> valeurs;
+    for (const auto& p : params) valeurs.push_back(p ? p->c_str() : nullptr);
+    return verifier(PQexecPrepared(c_, nom, static_cast<int>(valeurs.size()), valeurs.data(),
+                                   nullptr, nullptr, 0),
+                    nom);
+  }
+  ResultatPg requete(const std::string& sql, const ParametresPg& params = {}) {
+    std::vector<const char*> valeurs;
+    for (const auto& p : params) valeurs.push_back(p ? p->c_str() : nullptr);
+    return verifier(PQexecParams(c_, sql.c_str(), static_cast<int>(valeurs.size()), nullptr,
+                                 valeurs.data(), nullptr, nullptr, 0),
+                    sql);
+  }
+
+ private:
+  ResultatPg verifier(PGresult* r, const std::string& quoi) {
+    ResultatPg resultat(r, &PQclear);
+    ExecStatusType etat = PQresultStatus(r);
+    if (etat != PGRES_COMMAND_OK && etat != PGRES_TUPLES_OK) {
+      throw std::runtime_error(quoi + ": " + PQerrorMessage(c_));
+    }
+    return resultat;
+  }
+
+  PGconn* c_;
+};
+
+std::string texte(const ResultatPg& r, int ligne, int colonne) {
+  return PQgetisnull(r.get(), ligne, colonne) ? "" : PQgetvalue(r.get(), ligne, colonne);
+}
+// A date as the server reads it: no date is NULL.
+std::optional<std::string> datePg(const std::string& iso) {
+  return iso.empty() ? std::nullopt : std::optional<std::string>(iso);
+}
+// A real number in its shortest exact text, as the program writes it.
+std::string reelPg(double v) {
+  char tampon[64];
+  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, v);
+  return std::string(tampon, fin);
+}
+
+// The floor's program on the server store: the same reads and writes as plancher(), each a
+// prepared statement; the counter, the budget lines and the results rows an order changes are
+// locked by the statements that read them, as two imputations at once need.
+int64_t plancherPg(const std::string& adresse) {
+  ConnexionPg c(adresse);
+  c.preparer("commandes", R"(SELECT o."IDENT", o."NUMERO_DOC", o."DATE_CREATION", o."DATE_MAJ",
+        o."HEURE_MAJ", o."SECAN_CODE"
+      FROM "GAPECOM" o
+     WHERE NOT EXISTS (SELECT 1 FROM "QUARVO" q
+                        WHERE q."COMPOSANT" = 'GAPECOM' AND q."COMPOSANT_IDENT" = o."IDENT")
+     ORDER BY o."IDENT")");
+  c.preparer("lignes", R"(SELECT l."QTE", l."HT", b."IDENT", b."AFEBUD_IDENT", b."VENG", a."IDENT",
+        a."CODE", p."POSTE_ACHAT", b."VBUD_D", b."VREA"
+      FROM "GAPLCOM" l
+      JOIN "GCPARTIC" ar ON ar."IDENT" = l."GCPARTIC_IDENT"
+      JOIN "AFREGACH" g ON g."CRITERE" = 1 AND g."CLE_IDENT" = ar."GCPCRIT1_IDENT"
+      JOIN "AFAFFA" a ON a."CODE" = $2
+      JOIN "AFLBUD" b ON b."AFAFFA_IDENT" = a."IDENT" AND b."AFPRES_IDENT" = g."AFPRES_IDENT"
+      JOIN "AFPRES" p ON p."IDENT" = b."AFPRES_IDENT"
+     WHERE l."NUMERO" >= $1 || '|' AND l."NUMERO" < $1 || '}'
+     ORDER BY l."NUMERO"
+       FOR UPDATE OF b)");
+  c.preparer("compteur", R"(SELECT "DERNIER" FROM "ZUMNDOC"
+     WHERE "MODULE" = 'QUARVO' AND "NOM" = 'NUMEROS' AND "BASE" = 'VOVOVA' FOR UPDATE)");
+  c.preparer("ecrireCompteur", R"(UPDATE "ZUMNDOC" SET "DERNIER" = $1
+     WHERE "MODULE" = 'QUARVO' AND "NOM" = 'NUMEROS' AND "BASE" = 'VOVOVA')");
+  c.preparer("lien", R"(INSERT INTO "QUARVO" ("IDENT","AFEBUD_IDENT","AFAFFA_IDENT","AFAFFA_CODE",
+        "AFLBUD_IDENT","COMPOSANT","COMPOSANT_IDENT","PIECE","DATE_PIECE","QTE","QTT","HT",
+        "DATE_MAJ","HEURE_MAJ","CLE_COMPO")
+      VALUES ($1,$2,$3,$4,$5,'GAPECOM',$6,$7,$8,$9,0.0,$10,$11,$12,$13))");
+  c.preparer("engage", R"(UPDATE "AFLBUD" SET "VENG" = $1, "VREA" = $2, "VRAF" = $3, "HRAF" = 0.0,
+        "AVT" = $4 WHERE "IDENT" = $5)");
+  c.preparer("resultat", R"(SELECT "VENG" FROM "AFRESU" WHERE "AFAFFA_IDENT" = $1
+        AND "AFPOST_CODE" = $2 AND "ANNEE_MOIS" = $3 AND "TYPE" = 'D' FOR UPDATE)");
+  c.preparer("nouveauResultat", R"(INSERT INTO "AFRESU" ("AFAFFA_IDENT","AFPOST_CODE","ANNEE_MOIS",
+        "TYPE") VALUES ($1,$2,$3,'D'))");
+  c.preparer("resultatEngage", R"(UPDATE "AFRESU" SET "VENG" = $1 WHERE "AFAFFA_IDENT" = $2
+        AND "AFPOST_CODE" = $3 AND "ANNEE_MOIS" = $4 AND "TYPE" = 'D')");
+  c.preparer("budgetPoste", R"(SELECT b."VBUD_D", b."VREA" FROM "AFLBUD" b
+        JOIN "AFPRES" p ON p."IDENT" = b."AFPRES_IDENT"
+     WHERE b."AFAFFA_IDENT" = $1 AND p."POSTE_ACHAT" = $2)");
+  c.preparer("resultatBudget", R"(UPDATE "AFRESU" SET "VBUD_D" = $1, "VREA" = $2, "VRAF_D" = $3
+     WHERE "AFAFFA_IDENT" = $4 AND "AFPOST_CODE" = $5 AND "ANNEE_MOIS" = $6 AND "TYPE" = 'D')");
+  c.preparer("moisCourant", R"(SELECT substr("MOIS_ANNEE", 3) || substr("MOIS_ANNEE", 1, 2)
+      FROM "AFSOCI" WHERE "CODE" = 'DEMO')");
+
+  std::string courant;
+  if (ResultatPg r = c.lancer("moisCourant"); PQntuples(r.get()) > 0) courant = texte(r, 0, 0);
+
+  // The results row of a key, created when missing: its committed amount.
+  auto ligneResultat = [&](const std::string& projet, const std::string& poste,
+                           const std::string& mois) {
+    ResultatPg r = c.lancer("resultat", {projet, poste, mois});
+    if (PQntuples(r.get()) > 0) return montant(texte(r, 0, 0));
+    c.lancer("nouveauResultat", {projet, poste, mois});
+    return host::Monnaie();
+  };
+
+  struct Commande {
+    std::string ident, numero, date, dateMaj, heureMaj, projet;
+  };
+  std::vector<Commande> aFaire;
+  {
+    ResultatPg r = c.lancer("commandes");
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      aFaire.push_back({texte(r, i, 0), texte(r, i, 1), texte(r, i, 2), texte(r, i, 3),
+                        texte(r, i, 4), texte(r, i, 5)});
+    }
+  }
+
+  int64_t liens = 0;
+  for (const Commande& o : aFaire) {
+    c.exec("BEGIN");
+    int64_t dernier = std::stoll(texte(c.lancer("compteur"), 0, 0));
+    std::string mois = o.date.substr(0, 4) + o.date.substr(5, 2);
+    std::set<std::pair<std::string, std::string>> postes;
+    std::map<std::string, host::Monnaie> engageDansLaCommande;  // by budget line
+    ResultatPg lignes = c.lancer("lignes", {o.ident, o.projet});
+    for (int i = 0; i < PQntuples(lignes.get()); ++i) {
+      auto col = [&](int k) { return texte(lignes, i, k); };
+      host::Monnaie ht = montant(col(1));
+      std::string ligneBudget = col(2), budget = col(3);
+      host::Monnaie veng = montant(col(4));
+      std::string projet = col(5), code = col(6), poste = col(7);
+      std::string ident = fmt::format("{:010d}", ++dernier);
+      c.lancer("lien", {ident, budget, projet, code, ligneBudget, o.ident, o.numero, datePg(o.date),
+                        reelPg(std::strtod(col(0).c_str(), nullptr)), ht.text(), datePg(o.dateMaj),
+                        o.heureMaj, ligneBudget + "|GAPECOM|" + o.numero});
+      ++liens;
+      host::Monnaie vbud = montant(col(8));
+      std::string vrea = col(9);
+      host::Monnaie realise = montant(vrea.substr(0, vrea.find(';')));
+      host::Monnaie reste = vbud.isZero() || vbud < realise ? host::Monnaie() : vbud - realise;
+      std::string r = realise.text(), v = reste.text();
+      double avt = vbud.isZero() ? 0 : ((vbud - reste) * int64_t{100} / vbud).toDouble();
+      if (auto deja = engageDansLaCommande.find(ligneBudget); deja != engageDansLaCommande.end()) {
+        veng = deja->second;
+      }
+      engageDansLaCommande[ligneBudget] = veng + ht;
+      c.lancer("engage", {(veng + ht).text(), r + ";" + r + ";" + r, v + ";" + v + ";" + v,
+                          reelPg(std::clamp(avt, 0.0, 100.0)), ligneBudget});
+      host::Monnaie dejaEngage = ligneResultat(projet, poste, mois);
+      c.lancer("resultatEngage", {(dejaEngage + ht).text(), projet, poste, mois});
+      postes.insert({projet, poste});
+    }
+    // The budget row of the current month of each post the order touched.
+    for (const auto& [projet, poste] : postes) {
+      host::Monnaie budget, realise;
+      ResultatPg r = c.lancer("budgetPoste", {projet, poste});
+      for (int i = 0; i < PQntuples(r.get()); ++i) {
+        budget += montant(texte(r, i, 0));
+        std::string vrea = texte(r, i, 1);
+        realise += montant(vrea.substr(0, vrea.find(';')));
+      }
+      ligneResultat(projet, poste, courant);
+      host::Monnaie reste = budget - realise;
+      c.lancer("resultatBudget", {budget.text(), realise.text(),
+                                  (reste < host::Monnaie() ? host::Monnaie() : reste).text(),
+                                  projet, poste, courant});
+    }
+    c.lancer("ecrireCompteur", {std::to_string(dernier)});
+    c.exec("COMMIT");
+  }
+  return liens;
+}
+
 // ---- The comparison --------------------------------------------------------------------------
+
+// The tables an imputation writes.
+constexpr const char* kTablesEcrites[] = {"QUARVO", "AFLBUD", "AFRESU", "AFMOUV", "ZUMNDOC"};
 
 // Every row of the tables an imputation writes, sorted, as text.
 std::vector<std::string> tables(const fs::path& db) {
   Connexion c(db);
   std::vector<std::string> out;
-  for (const char* table : {"QUARVO", "AFLBUD", "AFRESU", "AFMOUV", "ZUMNDOC"}) {
+  for (const char* table : kTablesEcrites) {
     sqlite3_stmt* st = c.prepare(fmt::format(R"(SELECT * FROM "{}")", table).c_str());
     while (sqlite3_step(st) == SQLITE_ROW) {
       std::string ligne = table;
@@ -346,9 +567,33 @@ std::vector<std::string> tables(const fs::path& db) {
   return out;
 }
 
+// The same on the server store, without the row key the store adds to every table (the order
+// in which rows were inserted, which the floor need not follow).
+std::vector<std::string> tablesPg(const std::string& adresse) {
+  ConnexionPg c(adresse);
+  std::vector<std::string> out;
+  for (const char* table : kTablesEcrites) {
+    ResultatPg cols = c.requete(
+        "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+        "current_schema() AND table_name = $1 AND column_name <> '_cle' ORDER BY ordinal_position",
+        {table});
+    std::string liste;
+    for (int i = 0; i < PQntuples(cols.get()); ++i) {
+      liste += fmt::format("{}\"{}\"", liste.empty() ? "" : ", ", texte(cols, i, 0));
+    }
+    ResultatPg r = c.requete(fmt::format(R"(SELECT {} FROM "{}")", liste, table));
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      std::string ligne = table;
+      for (int k = 0; k < PQnfields(r.get()); ++k) ligne += '\t' + texte(r, i, k);
+      out.push_back(std::move(ligne));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // The first row one state has and the other not, or "" when they are equal.
-std::string ecart(const fs::path& a, const fs::path& b) {
-  std::vector<std::string> x = tables(a), y = tables(b);
+std::string ecart(const std::vector<std::string>& x, const std::vector<std::string>& y) {
   std::vector<std::string> seulement;
   std::set_symmetric_difference(x.begin(), x.end(), y.begin(), y.end(),
                                 std::back_inserter(seulement));
@@ -358,24 +603,88 @@ std::string ecart(const fs::path& a, const fs::path& b) {
                      seulement.size(), premier);
 }
 
+// ---- The stores ------------------------------------------------------------------------------
+
+// A store the benchmarks run on: the starting database of a size, a fresh copy of it for one
+// run, and the floor and the comparison there.
+struct Magasin {
+  virtual ~Magasin() = default;
+  virtual std::string depart(int64_t orders) = 0;
+  virtual std::string copie(const std::string& depart, const std::string& nom) = 0;
+  virtual int64_t plancher(const std::string& adresse) = 0;
+  virtual std::vector<std::string> tables(const std::string& adresse) = 0;
+};
+
+struct MagasinSqlite : Magasin {
+  std::string depart(int64_t orders) override { return base(orders).string(); }
+  std::string copie(const std::string& depart, const std::string& nom) override {
+    return ::copie(depart, nom + ".db").string();
+  }
+  int64_t plancher(const std::string& adresse) override { return ::plancher(adresse); }
+  std::vector<std::string> tables(const std::string& adresse) override { return ::tables(adresse); }
+};
+
+// Databases of a cluster, named from its "postgres" database's address. Every database made
+// is dropped when the store goes.
+struct MagasinPg : Magasin {
+  explicit MagasinPg(std::string cluster) : cluster_(std::move(cluster)) {}
+  ~MagasinPg() override {
+    try {
+      for (const auto& nom : faites_)
+        administrer("DROP DATABASE IF EXISTS \"" + nom + "\" WITH (FORCE)");
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "the bench's databases were not all dropped: %s\n", e.what());
+    }
+  }
+  std::string adresse(const std::string& nom) const {
+    size_t fin = std::min(cluster_.find('?'), cluster_.size());
+    size_t debut = cluster_.rfind('/', fin);
+    return cluster_.substr(0, debut + 1) + nom + cluster_.substr(fin);
+  }
+  void administrer(const std::string& sql) const { ConnexionPg(cluster_).exec(sql); }
+  std::string nouvelle(const std::string& nom, const std::string& modele = "") {
+    administrer("DROP DATABASE IF EXISTS \"" + nom + "\" WITH (FORCE)");
+    administrer("CREATE DATABASE \"" + nom + "\"" +
+                (modele.empty() ? "" : " TEMPLATE \"" + modele + "\" STRATEGY FILE_COPY"));
+    faites_.insert(nom);
+    return adresse(nom);
+  }
+  std::string depart(int64_t orders) override {
+    const std::string nom = "quarvo_bench_base_" + std::to_string(orders);
+    if (faites_.count(nom) == 0) remplir(nouvelle(nom), false, orders);
+    return nom;
+  }
+  std::string copie(const std::string& depart, const std::string& nom) override {
+    return nouvelle("quarvo_bench_" + nom, depart);
+  }
+  int64_t plancher(const std::string& adresse) override { return plancherPg(adresse); }
+  std::vector<std::string> tables(const std::string& adresse) override { return tablesPg(adresse); }
+
+  std::string cluster_;
+  std::set<std::string> faites_;
+};
+
 // ---- The benchmarks --------------------------------------------------------------------------
 
 // The process's processor time: on a busy machine, wall time also counts the time others took.
+// On the server store it leaves out the server's own work.
 double cpu() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Wall and processor time per piece of one run of `faire` on a fresh copy of the starting file.
+// Wall and processor time per piece of one run of `faire` on a fresh copy of the starting
+// database.
 struct Mesure {
   double secondes = 0;
   double cpu = 0;
 };
 template <typename Faire>
-Mesure mesurer(benchmark::State& state, const fs::path& depart, const char* nom, Faire faire) {
+Mesure mesurer(benchmark::State& state, Magasin& magasin, const std::string& depart,
+               const char* nom, Faire faire) {
   state.PauseTiming();
-  fs::path db = copie(depart, nom);
+  std::string db = magasin.copie(depart, nom);
   state.ResumeTiming();
   auto t0 = Clock::now();
   double c0 = cpu();
@@ -389,40 +698,49 @@ Mesure mesurer(benchmark::State& state, const fs::path& depart, const char* nom,
   return m;
 }
 
-std::map<int64_t, Mesure> plancherParPiece;  // by size
+// By store ("sqlite", "postgresql") and size.
+std::map<std::pair<std::string, int64_t>, Mesure> plancherParPiece;
+std::map<std::pair<std::string, int64_t>, Mesure> imputationParPiece;
 
-void BM_Plancher(benchmark::State& state) {
+void BM_Plancher(benchmark::State& state, const std::string& nomMagasin, Magasin* magasin) {
   const int64_t pieces = state.range(0);
-  fs::path depart = base(pieces);
+  std::string depart = magasin->depart(pieces);
   for (auto _ : state) {
-    plancherParPiece[pieces] = mesurer(state, depart, "plancher.db", [&](const fs::path& db) {
-      state.counters["links"] = static_cast<double>(plancher(db));
-    });
+    plancherParPiece[{nomMagasin, pieces}] =
+        mesurer(state, *magasin, depart, "plancher", [&](const std::string& db) {
+          state.counters["links"] = static_cast<double>(magasin->plancher(db));
+        });
   }
 }
 
-void BM_Imputation(benchmark::State& state) {
+void BM_Imputation(benchmark::State& state, const std::string& nomMagasin, Magasin* magasin) {
   const int64_t pieces = state.range(0);
-  fs::path depart = base(pieces);
+  std::string depart = magasin->depart(pieces);
   for (auto _ : state) {
-    fs::path imputee;
-    Mesure m = mesurer(state, depart, "imputation.db", [&](const fs::path& db) {
+    std::string imputee;
+    Mesure m = mesurer(state, *magasin, depart, "imputation", [&](const std::string& db) {
       imputer(db);
       imputee = db;
     });
     state.PauseTiming();
     // The floor must have written what the imputation wrote, or its time means nothing.
-    fs::path plancherDb = copie(depart, "plancher-controle.db");
-    plancher(plancherDb);
-    if (std::string e = ecart(plancherDb, imputee); !e.empty()) {
+    std::string plancherDb = magasin->copie(depart, "plancher_controle");
+    magasin->plancher(plancherDb);
+    if (std::string e = ecart(magasin->tables(plancherDb), magasin->tables(imputee)); !e.empty()) {
       state.SkipWithError(e.c_str());
       return;
     }
     state.ResumeTiming();
+    imputationParPiece[{nomMagasin, pieces}] = m;
     state.counters["pieces_per_s"] = 1.0 / m.secondes;
-    if (auto it = plancherParPiece.find(pieces); it != plancherParPiece.end()) {
+    if (auto it = plancherParPiece.find({nomMagasin, pieces}); it != plancherParPiece.end()) {
       state.counters["x_floor"] = m.secondes / it->second.secondes;
       state.counters["x_floor_cpu"] = m.cpu / it->second.cpu;
+    }
+    if (nomMagasin != "sqlite") {
+      if (auto it = imputationParPiece.find({"sqlite", pieces}); it != imputationParPiece.end()) {
+        state.counters["x_sqlite"] = m.secondes / it->second.secondes;
+      }
     }
   }
 }
@@ -432,15 +750,27 @@ void tailles(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 }
 
-BENCHMARK(BM_Plancher)->Apply(tailles);
-BENCHMARK(BM_Imputation)->Apply(tailles);
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // Each store's floor, then its imputation, the embedded store first: the server store's
+  // imputation is compared with the embedded one's of the same size.
+  MagasinSqlite sqlite;
+  std::optional<MagasinPg> postgresql;
+  std::vector<std::pair<std::string, Magasin*>> magasins{{"sqlite", &sqlite}};
+  if (const char* pg = std::getenv("QUARVO_BENCH_PG"); pg != nullptr && *pg != 0) {
+    magasins.push_back({"postgresql", &postgresql.emplace(pg)});
+  }
+  for (const auto& [nom, magasin] : magasins) {
+    benchmark::RegisterBenchmark(("BM_Plancher/" + nom).c_str(), BM_Plancher, nom, magasin)
+        ->Apply(tailles);
+    benchmark::RegisterBenchmark(("BM_Imputation/" + nom).c_str(), BM_Imputation, nom, magasin)
+        ->Apply(tailles);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  postgresql.reset();  // drops its databases
   fs::remove_all(dossier());
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "suite/Afpara.h"
 
-#include "host/table/Table.h"
+#include "host/session/Session.h"
 
 namespace quarvo::suite {
 
@@ -21,15 +21,14 @@ void Afpara::regroupementAchat(Evt* evt) {
     erreurMethode(1, evt);
     return;
   }
-  Table grouping(this, nomBase(), "AFREGACH", "REGROUPEMENT");
-  grouping.effacerCriteres();
-  grouping.ajouterCritere("CRITERE", '=', Valeur::entier(criterion));
-  grouping.ajouterCritere("CLE_IDENT", '=', Valeur::chaine(key));
-  if (grouping.lire(3) != 0) {
+  Reglages& reglages = session().reglages();
+  const Row* grouping = reglages.premiere("AFREGACH", {{"CRITERE", '=', Valeur::entier(criterion)},
+                                                       {"CLE_IDENT", '=', Valeur::chaine(key)}});
+  if (grouping == nullptr) {
     erreurMethode(1, evt);
     return;
   }
-  service.assign(grouping.valeur("AFPRES_IDENT"));
+  service.assign(reglages.valeur("AFREGACH", *grouping, "AFPRES_IDENT"));
   erreurMethode(0, evt);
 }
 

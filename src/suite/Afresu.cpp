@@ -73,21 +73,26 @@ void Afresu::majAfresu(Evt* evt) {
 void Afresu::calculRafD(Evt* evt) {
   Valeur project = evt->valeur(0);
   Valeur post = evt->valeur(1);
-  Table lines(this, nomBase(), "AFLBUD", "LIGNES");
-  Table services(this, nomBase(), "AFPRES", "PRESTATIONS");
-  Monnaie budget;
-  Monnaie realised;
-  lines.chercher(3, "AFAFFA_IDENT", '=', project);
-  lines.ouvrir();
-  while (lines.lire(1) == 0) {
-    if (services.chercher(3, "IDENT", '=', lines.valeur("AFPRES_IDENT")) != 0) continue;
-    if (services.valeur("POSTE_ACHAT").toChaine() != post.toChaine()) continue;
-    budget += toMonnaie(lines.valeur("VBUD_D"));
-    realised += Champ("VREA", lines).at(0);
-  }
+  // The results row first, locked: two writers recomputing it add up the lines one after the
+  // other, the second seeing what the first committed.
   Table results(this, nomBase(), "AFRESU", "RESULTATS");
   results.verrouiller('E');
   positionner(results, project, post, evt->valeur(2), "D");
+  Table lines(this, nomBase(), "AFLBUD", "LIGNES");
+  Reglages& reglages = session().reglages();
+  Monnaie budget;
+  Monnaie realised;
+  lines.effacerCriteres();
+  lines.ajouterCritere("AFAFFA_IDENT", '=', project);
+  lines.ouvrir();
+  while (lines.lire(1) == 0) {
+    const Row* service =
+        reglages.premiere("AFPRES", {{"IDENT", '=', lines.valeur("AFPRES_IDENT")}});
+    if (service == nullptr) continue;
+    if (reglages.valeur("AFPRES", *service, "POSTE_ACHAT").toChaine() != post.toChaine()) continue;
+    budget += toMonnaie(lines.valeur("VBUD_D"));
+    realised += Champ("VREA", lines).at(0);
+  }
   results.ecrire("VBUD_D", Valeur::monnaie(budget));
   results.ecrire("VREA", Valeur::monnaie(realised));
   Monnaie rest = budget - realised;

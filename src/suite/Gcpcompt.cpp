@@ -1,6 +1,6 @@
 #include "suite/Gcpcompt.h"
 
-#include "host/table/Table.h"
+#include "host/session/Session.h"
 
 namespace quarvo::suite {
 
@@ -14,15 +14,15 @@ void Gcpcompt::lectureSimple(Evt* evt) {
   Field& result = chaine("P_VALEUR");
   evt->param(2, result, 1);
   result.set("");
-  Table config(this, "GESCOM", table(), "LECTURE_SIMPLE");
-  config.effacerCriteres();
-  config.ajouterCritere("GENRE", '=', Valeur::chaine(evt->valeur(0).toChaine()));
-  config.ajouterCritere("CLE", '=', Valeur::chaine(evt->valeur(1).toChaine()));
-  if (config.lire(3) != 0) {
+  Reglages& reglages = session().reglages();
+  const Row* config =
+      reglages.premiere(table(), {{"GENRE", '=', Valeur::chaine(evt->valeur(0).toChaine())},
+                                  {"CLE", '=', Valeur::chaine(evt->valeur(1).toChaine())}});
+  if (config == nullptr) {
     erreurMethode(1, evt);
     return;
   }
-  result.assign(config.valeur("VALEUR"));
+  result.assign(reglages.valeur(table(), *config, "VALEUR"));
   erreurMethode(result.text().empty() ? 1 : 0, evt);
 }
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "host/table/Table.h"
+#include "host/session/Session.h"
 
 namespace quarvo::suite {
 
@@ -11,22 +11,25 @@ using namespace host;
 namespace {
 
 // How precisely a purchase-account row matches, or nullopt when it does not match at all.
-std::optional<int> precision(Table& row, const std::string& criterion, const std::string& regime,
-                             const std::string& vat, const Date& date) {
+std::optional<int> precision(Reglages& reglages, const Row& row, const std::string& criterion,
+                             const std::string& regime, const std::string& vat, const Date& date) {
+  auto valeur = [&](const char* column) -> const Valeur& {
+    return reglages.valeur("GCPCPTACH", row, column);
+  };
   int score = 0;
   const std::pair<const char*, const std::string*> keys[] = {
       {"CRITERE_IDENT", &criterion}, {"GCPREGM_IDENT", &regime}, {"GCPTVA_IDENT", &vat}};
   int weight = 8;
   for (const auto& [column, wanted] : keys) {
-    std::string value = row.valeur(column).toChaine();
+    std::string value = valeur(column).toChaine();
     if (!value.empty()) {
       if (value != *wanted) return std::nullopt;
       score += weight;
     }
     weight /= 2;
   }
-  Date from = toDate(row.valeur("DATE_DEBUT"));
-  Date to = toDate(row.valeur("DATE_FIN"));
+  Date from = toDate(valeur("DATE_DEBUT"));
+  Date to = toDate(valeur("DATE_FIN"));
   if (!from.empty() || !to.empty()) {
     if (date.empty()) return std::nullopt;
     if (!from.empty() && date < from) return std::nullopt;
@@ -52,16 +55,16 @@ void Gcptva::compteAchat(Evt* evt) {
   std::string vat = evt->valeur(2).toChaine();
   Date date = toDate(evt->valeur(3));
 
-  Table accounts(this, "GESCOM", "GCPCPTACH", "COMPTE_ACHAT");
-  accounts.effacerCriteres();
+  Reglages& reglages = session().reglages();
   int best = -1;
   std::string found;
   // Rows come in "IDENT" order: on equal precision the first one stays.
-  while (accounts.lire(1) == 0) {
-    auto score = precision(accounts, criterion, regime, vat, date);
+  std::shared_ptr<const std::vector<Row>> accounts = reglages.lignes("GCPCPTACH", {});
+  for (const Row& row : *accounts) {
+    auto score = precision(reglages, row, criterion, regime, vat, date);
     if (score && *score > best) {
       best = *score;
-      found = accounts.valeur("COMPTE").toChaine();
+      found = reglages.valeur("GCPCPTACH", row, "COMPTE").toChaine();
     }
   }
   account.set(found);

@@ -1,7 +1,6 @@
 #include "suite/Parametres.h"
 
 #include "host/session/Session.h"
-#include "host/table/Table.h"
 
 namespace quarvo::suite {
 
@@ -19,13 +18,12 @@ void Parametres::lecture(Evt* evt) {
   }
   MemoryStore& record = session().memoire("I_" + table());
   record.clear();
-  Table main(this, nomBase(), table(), "LECTURE");
-  main.effacerCriteres();
-  if (main.lire(3) != 0) {
+  const Row* row = session().reglages().premiere(table(), {});
+  if (row == nullptr) {
     erreurMethode(1, evt);
     return;
   }
-  record.remplacerPar(main.ligne());
+  record.remplacerPar(*row);
   erreurMethode(0, evt);
 }
 

@@ -1,6 +1,7 @@
 #include "suite/TableInterface.h"
 
 #include <ctime>
+#include <set>
 
 #include "host/session/Session.h"
 #include "host/table/Table.h"
@@ -19,8 +20,16 @@ void horodater(Table& piece) {
   piece.ecrire("HEURE_MAJ", Valeur::chaine(heure));
 }
 
+bool tableDeReglages(const std::string& table) {
+  static const std::set<std::string, std::less<>> tables{
+      "AFSOCI",  "SYSAPPLI",  "CPPARAM", "GCPPARAM", "GCPCOMPT",
+      "GCPTCFG", "GCPCPTACH", "AFPRES",  "AFREGACH", "AFCOMP"};
+  return tables.count(table) > 0;
+}
+
 TableInterface::TableInterface(Evt* evt) : Interface2(evt) {
   addBranch("INIT", [this](Evt* e) { init(e); });
+  addBranch("LECTURE", [this](Evt* e) { lecture(e); });
   addBranch("LECTURE_CODE",
             [this](Evt* e) { erreurMethode(lireDans("CODE", e->valeur(0)) ? 0 : 1, e); });
   addBranch("LECTURE_NUMERO_DOC",
@@ -43,9 +52,23 @@ bool TableInterface::lireDans(const std::string& column, const Valeur& value) {
   MemoryStore& record = session().memoire("I_" + table());
   record.clear();
   if (!main.store().schema().index(column)) return false;
+  if (tableDeReglages(table())) {
+    const Row* row = session().reglages().premiere(table(), {{column, '=', value}});
+    if (row == nullptr) return false;
+    record.remplacerPar(*row);
+    return true;
+  }
   if (main.chercher(3, column, '=', value) != 0) return false;
   record.remplacerPar(main.ligne());
   return true;
+}
+
+void TableInterface::lecture(Evt* evt) {
+  if (!tableDeReglages(table())) {
+    Interface2::lecture(evt);
+    return;
+  }
+  erreurMethode(lireDans("IDENT", evt != nullptr ? evt->valeur(0) : Valeur()) ? 0 : 1, evt);
 }
 
 void TableInterface::ecriture(Evt* evt) {

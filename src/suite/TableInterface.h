@@ -6,7 +6,8 @@
 // session's interface record "I_<table>" and fail, leaving the record empty, when there is none.
 // "ECRITURE" writes the record back to the table: the row whose "IDENT" is parameter 0 (or the
 // record's own "IDENT") is updated, or inserted when it does not exist; it fails when the record
-// has no identifier.
+// has no identifier. A settings table (tableDeReglages) is read through the session's settings
+// (host/session/Reglages.h): once per batch.
 #pragma once
 
 #include "host/automate/Interface2.h"
@@ -17,6 +18,11 @@ namespace quarvo::suite {
 // ("DATE_MAJ", "HEURE_MAJ"): a linked piece whose stamp differs from its links' has changed since
 // it was linked. Writes the row's columns, not the database.
 void horodater(host::Table& piece);
+
+// Whether `table` is a settings table: the company, the application, the accounting parameters
+// and links, the purchase accounts, the services and the groupings of articles into services.
+// The settings screens write them; no batch does, so a batch reads each of their rows once.
+bool tableDeReglages(const std::string& table);
 
 class TableInterface : public host::Interface2 {
  public:
@@ -29,6 +35,8 @@ class TableInterface : public host::Interface2 {
   std::string table() const;
   // Reads the first row with `column` = `value` into "I_<table>"; false when there is none.
   bool lireDans(const std::string& column, const host::Valeur& value);
+  // "LECTURE": the row whose "IDENT" is parameter 0.
+  void lecture(host::Evt* evt);
   void ecriture(host::Evt* evt);
 };
 

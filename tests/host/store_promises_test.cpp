@@ -184,6 +184,60 @@ TEST_P(PromessesTest, ABulkLoadWritesEveryRowButTheRefusedOnes) {
   EXPECT_EQ(c.valeur("CODE").toChaine(), "already there");
 }
 
+// A selection's rows read after this connection changed or removed some of them read as
+// written: what a store may keep of a selection never hides a write made through it.
+TEST_P(PromessesTest, ASelectionReadAfterAWriteReadsWhatWasWritten) {
+  for (const char* ident : {"1", "2", "3", "4"}) inserer(ident, "avant");
+  // Rows read before the selection is made, and written after, as a document writes the rows
+  // it loaded while a list shows them.
+  Table deux(nullptr, "VOVOVA", table(), "DEUX");
+  ASSERT_EQ(deux.chercher(3, "IDENT", '=', Valeur::chaine("2")), 0);
+  Table trois(nullptr, "VOVOVA", table(), "TROIS");
+  ASSERT_EQ(trois.chercher(3, "IDENT", '=', Valeur::chaine("3")), 0);
+  Table lue(nullptr, "VOVOVA", table(), "LUE");
+  lue.ouvrir();
+  ASSERT_EQ(lue.lire(1), 0);
+  deux.ecrire("CODE", Valeur::chaine("apres"));
+  ASSERT_EQ(deux.modifier(), 0);
+  ASSERT_EQ(trois.supprimer(), 0);
+  std::vector<std::string> lues;
+  while (lue.lire(1) == 0) {
+    lues.push_back(lue.valeur("IDENT").toChaine() + "=" + lue.valeur("CODE").toChaine());
+  }
+  EXPECT_EQ(lues, (std::vector<std::string>{"2=apres", "4=avant"}));
+}
+
+// A selection of thousands of rows gives every one of them, in key order, each with its own
+// values, however much of it the store holds at once.
+TEST_P(PromessesTest, ALongSelectionGivesEveryRowWithItsOwnValues) {
+  {
+    Transaction tx(t_.db());
+    Table c(nullptr, "VOVOVA", table(), "CHARGEMENT");
+    c.commencerChargement([](size_t, const Row&) { ADD_FAILURE() << "a row was refused"; });
+    for (int n = 0; n < 5000; ++n) {
+      char ident[8];
+      std::snprintf(ident, sizeof ident, "k%04d", n);
+      c.preparer();
+      c.ecrire("IDENT", Valeur::chaine(ident));
+      c.ecrire("CODE", Valeur::chaine("c" + std::to_string(n)));
+      EXPECT_EQ(c.inserer(), 0);
+    }
+    c.terminerChargement();
+    tx.commit();
+  }
+  Table c(nullptr, "VOVOVA", table(), "PROMESSE");
+  c.ouvrir();
+  int n = 0;
+  while (c.lire(1) == 0) {
+    char ident[8];
+    std::snprintf(ident, sizeof ident, "k%04d", n);
+    ASSERT_EQ(c.valeur("IDENT").toChaine(), ident);
+    ASSERT_EQ(c.valeur("CODE").toChaine(), "c" + std::to_string(n));
+    ++n;
+  }
+  EXPECT_EQ(n, 5000);
+}
+
 INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesTest,
                          ::testing::Values("sqlite/T_PROMESSE", "sqlite/M_PROMESSE"));
 INSTANTIATE_TEST_SUITE_P(Postgres, PromessesTest, ::testing::Values("postgresql/T_PROMESSE"));
@@ -259,6 +313,43 @@ TEST_P(PromessesPersistantesTest, ALockHoldsToTheEndOfItsTransaction) {
   EXPECT_EQ(t_.value("T_PROMESSE", "CODE", "IDENT", "1"), "b");
   EXPECT_TRUE(ecrireAilleurs("1", "c"));
   EXPECT_EQ(t_.value("T_PROMESSE", "CODE", "IDENT", "1"), "c");
+}
+
+// A row locked for a change reads as the last commit left it, even when a selection made
+// before another connection's commit gave it: the change builds on what is stored.
+TEST_P(PromessesPersistantesTest, ALockedRowReadsAsTheLastCommitLeftIt) {
+  for (const char* ident : {"1", "2", "3"}) ASSERT_TRUE(ecrireAilleurs(ident, "a"));
+  Table c(nullptr, "VOVOVA", "T_PROMESSE", "ICI");
+  c.verrouiller('E');
+  c.ouvrir();
+  ASSERT_TRUE(ecrireAilleurs("2", "b"));
+  Transaction tx(t_.db());
+  std::vector<std::string> lues;
+  while (c.lire(1) == 0) {
+    lues.push_back(c.valeur("IDENT").toChaine() + "=" + c.valeur("CODE").toChaine());
+  }
+  EXPECT_EQ(lues, (std::vector<std::string>{"1=a", "2=b", "3=a"}));
+}
+
+// A row read after its transaction rolled back reads as committed, not as the undone write
+// left it, even from a selection made inside that transaction.
+TEST_P(PromessesPersistantesTest, ARowReadAfterARollbackReadsAsCommitted) {
+  for (const char* ident : {"1", "2"}) ASSERT_TRUE(ecrireAilleurs(ident, "a"));
+  Table lue(nullptr, "VOVOVA", "T_PROMESSE", "LUE");
+  {
+    Transaction tx(t_.db());
+    Table c(nullptr, "VOVOVA", "T_PROMESSE", "ICI");
+    c.verrouiller('E');
+    ASSERT_EQ(c.chercher(3, "IDENT", '=', Valeur::chaine("2")), 0);
+    c.ecrire("CODE", Valeur::chaine("annule"));
+    ASSERT_EQ(c.modifier(), 0);
+    lue.ouvrir();
+  }
+  std::vector<std::string> lues;
+  while (lue.lire(1) == 0) {
+    lues.push_back(lue.valeur("IDENT").toChaine() + "=" + lue.valeur("CODE").toChaine());
+  }
+  EXPECT_EQ(lues, (std::vector<std::string>{"1=a", "2=a"}));
 }
 
 // A transaction that ends without its commit leaves nothing of what it wrote.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/UException.h"
+#include "host/session/Session.h"
 #include "host/table/Database.h"
 
 namespace quarvo::host {
@@ -104,6 +105,8 @@ Table& Parcours::courant() {
 void Parcours::executer(Evt* evt) {
   EvtParamVal none;
   Evt* e = evt != nullptr ? evt : &none;
+  // A batch too: the settings it reads are read once for its whole run.
+  Reglages::Lot lot(session().reglages());
   for (const char* label : {"INIT", "DEBUT"}) {
     if (termine()) break;
     raise(label, e);

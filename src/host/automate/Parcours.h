@@ -4,8 +4,9 @@
 // its criteria with `critere` and its order and break with `plan`. "POUR_TOUT" reads the current
 // row through the traversal cursor `courant()`. "SORTIE" (when bound) runs once at the very end,
 // whether the traversal ended by itself or a handler ended it early; a class whose own handlers
-// raise "SORTIE" earlier says so with `sortieFaite`. With breaks, a group is a unit of work: undone
-// by a conflict with another writer, it is run again from its "DEBUT1" (see groupeDefait).
+// raise "SORTIE" earlier says so with `sortieFaite`. A batch: while it runs, the settings it
+// reads are read once (Reglages.h). With breaks, a group is a unit of work: undone by a conflict
+// with another writer, it is run again from its "DEBUT1" (see groupeDefait).
 #pragma once
 
 #include <memory>

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/automate/Registry.h"
+#include "host/session/Reglages.h"
 #include "host/table/Database.h"
 #include "host/table/MemoryStore.h"
 #include "host/ui/UiDriver.h"
@@ -45,6 +46,8 @@ class Session {
   };
 
   Database& db() { return db_; }
+  // The settings as a batch reads them: once per batch (see Reglages.h).
+  Reglages& reglages() { return reglages_; }
   UiDriver& ui() { return *ui_; }
   // Puts `ui` in place of the driver the session was opened with (the screen model does, for
   // as long as it lives); returns the one it replaces. REQUIRES: `ui` outlives its use.
@@ -123,6 +126,7 @@ class Session {
 
  private:
   Database& db_;
+  Reglages reglages_{db_};
   UiDriver* ui_;
   std::string company_;
   std::string user_;

@@ -213,6 +213,7 @@ void PgDatabase::commit() {
 void PgDatabase::rollback() {
   if (depth_ == 0) throw UException("rollback without a transaction");
   --depth_;
+  for (auto& [nom, s] : stores_) s->oublier();  // rows they kept may be undone writes
   if (depth_ == 0) {
     conn_->executer("ROLLBACK");
   } else {

@@ -140,6 +140,44 @@ void PgStore::redecrire(TableSchema schema) {
   ordre_ = " ORDER BY ";
   for (size_t i : schema_.key()) ordre_ += identPg(schema_.columns()[i].name) + " NULLS FIRST, ";
   ordre_ += cle();
+  colonnes_.clear();
+  for (const auto& c : schema_.columns()) {
+    colonnes_ += (colonnes_.empty() ? "" : ", ") + identPg(c.name);
+  }
+  oublier();
+}
+
+void PgStore::oublier() {
+  selection_.vider();
+  verrouillee_.vider();
+}
+
+void PgStore::Gardees::vider() {
+  resultat = PgResultat();
+  lignes.clear();
+}
+
+void PgStore::Gardees::garder(PgResultat r, int n) {
+  vider();
+  for (int i = 0; i < n; ++i) {
+    lignes.emplace(std::strtoll(std::string(r.texte(i, 0)).c_str(), nullptr, 10), i);
+  }
+  resultat = std::move(r);
+}
+
+bool PgStore::Gardees::donner(const PgStore& store, RowId id, Row& out) {
+  auto it = lignes.find(id);
+  if (it == lignes.end()) return false;
+  int ligne = it->second;
+  lignes.erase(it);
+  store.lireLigne(resultat, ligne, 1, out);
+  if (lignes.empty()) resultat = PgResultat();  // every row given: its memory goes
+  return true;
+}
+
+void PgStore::lacher(RowId id) {
+  selection_.lignes.erase(id);
+  verrouillee_.lignes.erase(id);
 }
 
 std::string PgStore::cle() const {
@@ -192,40 +230,66 @@ std::optional<std::vector<RowId>> PgStore::selectTriee(const std::vector<Criteri
 std::vector<RowId> PgStore::lireSelection(const std::vector<Criterion>& criteria,
                                           const std::string& ordre) {
   Parametres params;
-  std::string sql = "SELECT " + cle() + " FROM " + identPg(name_) + where(criteria, params) + ordre;
-  PgResultat r = conn_.executer(sql, params, "select on " + name_);
-  std::vector<RowId> ids;
-  ids.reserve(static_cast<size_t>(r.lignes()));
-  for (int i = 0; i < r.lignes(); ++i) {
-    ids.push_back(std::strtoll(std::string(r.texte(i, 0)).c_str(), nullptr, 10));
+  const std::string suite = " FROM " + identPg(name_) + where(criteria, params) + ordre;
+  selection_.vider();
+  // The rows come with their ids; one more than are kept tells a long selection.
+  PgResultat r = conn_.executer(
+      "SELECT " + cle() + ", " + colonnes_ + suite + " LIMIT " + std::to_string(kGardees + 1),
+      params, "select on " + name_);
+  auto ids = [](const PgResultat& lus) {
+    std::vector<RowId> out;
+    out.reserve(static_cast<size_t>(lus.lignes()));
+    for (int i = 0; i < lus.lignes(); ++i) {
+      out.push_back(std::strtoll(std::string(lus.texte(i, 0)).c_str(), nullptr, 10));
+    }
+    return out;
+  };
+  if (r.lignes() <= kGardees) {
+    std::vector<RowId> selection = ids(r);
+    const int n = r.lignes();
+    selection_.garder(std::move(r), n);
+    return selection;
   }
-  return ids;
+  // A long selection: its ids all, its first rows kept, the others fetched when read.
+  std::vector<RowId> selection =
+      ids(conn_.executer("SELECT " + cle() + suite, params, "select on " + name_));
+  selection_.garder(std::move(r), kGardees);
+  return selection;
 }
 
-bool PgStore::fetch(RowId id, Row& out) {
-  std::string cols;
-  for (const auto& c : schema_.columns()) cols += (cols.empty() ? "" : ", ") + identPg(c.name);
-  PgResultat r =
-      conn_.executer("SELECT " + cols + " FROM " + identPg(name_) + " WHERE " + cle() + " = $1",
-                     {std::to_string(id)}, "read of " + name_);
-  if (r.lignes() == 0) return false;
+void PgStore::lireLigne(const PgResultat& r, int ligne, int premiere, Row& out) const {
   const auto& colonnes = schema_.columns();
   out.values.resize(colonnes.size());
   out.nulles.assign(colonnes.size(), false);
   for (size_t i = 0; i < colonnes.size(); ++i) {
-    int c = static_cast<int>(i);
-    out.nulles[i] = r.nulle(0, c);
-    if (!lirePg(r, 0, c, colonnes[i].kind, out.values[i])) {
+    int c = premiere + static_cast<int>(i);
+    out.nulles[i] = r.nulle(ligne, c);
+    if (!lirePg(r, ligne, c, colonnes[i].kind, out.values[i])) {
       throw UException(name_ + "." + colonnes[i].name + ": stored value '" +
-                       std::string(r.texte(0, c)) + "' does not read in its column's kind");
+                       std::string(r.texte(ligne, c)) + "' does not read in its column's kind");
     }
   }
+}
+
+bool PgStore::fetch(RowId id, Row& out) {
+  if (verrouillee_.donner(*this, id, out) || selection_.donner(*this, id, out)) return true;
+  PgResultat r = conn_.executer(
+      "SELECT " + colonnes_ + " FROM " + identPg(name_) + " WHERE " + cle() + " = $1",
+      {std::to_string(id)}, "read of " + name_);
+  if (r.lignes() == 0) return false;
+  lireLigne(r, 0, 0, out);
   return true;
 }
 
 void PgStore::verrouiller(RowId id) {
-  conn_.executer("SELECT 1 FROM " + identPg(name_) + " WHERE " + cle() + " = $1 FOR UPDATE",
-                 {std::to_string(id)}, "lock of a row of " + name_);
+  // What the lock reads is the row as the last commit left it: it replaces what a selection
+  // read before.
+  selection_.lignes.erase(id);
+  PgResultat r = conn_.executer("SELECT " + cle() + ", " + colonnes_ + " FROM " + identPg(name_) +
+                                    " WHERE " + cle() + " = $1 FOR UPDATE",
+                                {std::to_string(id)}, "lock of a row of " + name_);
+  const int n = r.lignes();
+  verrouillee_.garder(std::move(r), n);
 }
 
 std::optional<std::string> PgStore::parametre(const Row& row, size_t i) const {
@@ -363,6 +427,7 @@ void PgStore::update(RowId id, const Row& row, const std::vector<bool>& changees
         (sets.empty() ? "" : ", ") + identPg(schema_.columns()[i].name) + " = " + marque(params);
   }
   if (sets.empty()) return;
+  lacher(id);  // the server derives columns of its own from what is written
   params.push_back(std::to_string(id));
   conn_.executer(
       "UPDATE " + identPg(name_) + " SET " + sets + " WHERE " + cle() + " = " + marque(params),
@@ -371,12 +436,14 @@ void PgStore::update(RowId id, const Row& row, const std::vector<bool>& changees
 }
 
 void PgStore::remove(RowId id) {
+  lacher(id);
   conn_.executer("DELETE FROM " + identPg(name_) + " WHERE " + cle() + " = $1",
                  {std::to_string(id)}, "delete from " + name_);
   ++ecrites_;
 }
 
 int64_t PgStore::removeAll(const std::vector<Criterion>& criteria) {
+  oublier();
   Parametres params;
   PgResultat r = conn_.executer("DELETE FROM " + identPg(name_) + where(criteria, params), params,
                                 "delete from " + name_);
