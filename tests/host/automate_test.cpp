@@ -174,16 +174,20 @@ class GroupWalk : public Parcours {
   std::string log;
 };
 
-TEST(AutomateTest, TraversalFollowsTheSortPlanWithLevelOneBreaks) {
-  test::TestSession t;
+// The memory table "M_WALK" the walks go through: one row per (group, number).
+void remplirWalk(const std::vector<std::pair<const char*, int>>& lignes) {
   Table m(nullptr, "MEM:", "M_WALK", "");
-  for (auto [g, n] :
-       std::vector<std::pair<const char*, int>>{{"b", 2}, {"a", 3}, {"b", 1}, {"a", 1}}) {
+  for (auto [g, n] : lignes) {
     m.preparer();
     m.ecrire("GROUP", Valeur::chaine(g));
     m.ecrire("N", Valeur::entier(n));
     m.inserer();
   }
+}
+
+TEST(AutomateTest, TraversalFollowsTheSortPlanWithLevelOneBreaks) {
+  test::TestSession t;
+  remplirWalk({{"b", 2}, {"a", 3}, {"b", 1}, {"a", 1}});
   GroupWalk w(nullptr);
   w.executer(nullptr);
   EXPECT_EQ(w.log, "[a1a3][b1b2].");
@@ -231,14 +235,7 @@ class WalkEnConflit : public Parcours {
 
 TEST(AutomateTest, AGroupUndoneByAConflictRunsAgainThenIsLeftAndTheWalkGoesOn) {
   test::TestSession t;
-  Table m(nullptr, "MEM:", "M_WALK", "");
-  for (auto [g, n] :
-       std::vector<std::pair<const char*, int>>{{"a", 1}, {"a", 3}, {"b", 1}, {"b", 2}, {"c", 1}}) {
-    m.preparer();
-    m.ecrire("GROUP", Valeur::chaine(g));
-    m.ecrire("N", Valeur::entier(n));
-    m.inserer();
-  }
+  remplirWalk({{"a", 1}, {"a", 3}, {"b", 1}, {"b", 2}, {"c", 1}});
   WalkEnConflit w(nullptr);
   w.executer(nullptr);
   // "a" runs again from its first row until it goes through; "b" runs six times, then is

@@ -155,6 +155,32 @@ TEST_F(ConcurrenceTest, AReviewedImputationCountsItsOwnLinksNotAnImportsBesideIt
   }
 }
 
+TEST_F(ConcurrenceTest, AnImportWaitsForAnotherOneThenGivesUpSayingSo) {
+  preparer({{"init", "--demo"}});
+  std::ofstream(dir_ / "cf.txt", std::ios::binary) << fichierCommandes(5);
+  fs::path d = copie("tour", {"cf.txt"});
+  const std::vector<std::string> import{"--wait", "1", "import", "--cf", (d / "cf.txt").string()};
+  {
+    // Another program's import holds the database's turn past the wait.
+    auto autre = host::ouvrirBase(d / "q.db", false);
+    host::VerrouNomme tour(*autre, "import", std::chrono::milliseconds(0));
+    ASSERT_TRUE(tour.tenu());
+    EXPECT_EQ(executer(d / "q.db", import, d / "i.txt"), 1) << lire(d / "i.txt");
+    std::string journal = lire(d / "i.txt");
+    EXPECT_NE(journal.find("Une autre importation est en cours sur cette base : attente de sa fin "
+                           "(au plus 1 s)"),
+              std::string::npos)
+        << journal;
+    EXPECT_NE(journal.find("another import kept the database past the wait: nothing was imported"),
+              std::string::npos)
+        << journal;
+    EXPECT_TRUE(fs::exists(d / "cf.txt"));
+  }
+  // Given back (as when the other program ends), the turn is this import's.
+  EXPECT_EQ(executer(d / "q.db", import, d / "i.txt"), 0) << lire(d / "i.txt");
+  EXPECT_NE(lire(d / "i.txt").find("Pieces created: 5;"), std::string::npos) << lire(d / "i.txt");
+}
+
 TEST_F(ConcurrenceTest, ADryRunWritesNothingEvenForAChangedLinkedPiece) {
   preparer({{"init", "--demo"}, {"impute"}});
   fs::path d = copie("apercu");
