@@ -258,11 +258,15 @@ TEST_F(ConcurrenceTest, ADatabaseThatCannotBeWrittenEndsTheCommandAndLosesNothin
 class EcrivainsTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
+    // Programs that wait for each other's locks on the clock: the sanitizer build's program,
+    // some forty times slower, would wait past the server's lock timeout.
+    if (kReduction > 1) GTEST_SKIP() << "real programs at once: not in the sanitizer build";
     numero_ = std::to_string(std::random_device{}());
     dir_ = fs::temp_directory_path() / ("quarvo-ecrivains-" + numero_);
     fs::create_directories(dir_);
   }
   void TearDown() override {
+    if (dir_.empty()) return;
     for (const auto& nom : bases_) supprimerBasePg(nom);
     if (HasFailure()) {
       std::printf("journals kept in %s\n", dir_.c_str());
