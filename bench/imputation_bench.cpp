@@ -176,6 +176,20 @@ host::Monnaie montant(const std::string& text) {
   return m ? *m : host::Monnaie();
 }
 
+// A budget line's figures once an order is linked to it, as the program keeps them: the realised
+// amount (unchanged by an order), what remains of the budget and the progress in percent.
+struct Figures {
+  std::string realise;
+  std::string reste;
+  double avancement;
+};
+Figures figuresDe(const host::Monnaie& vbud, const std::string& vrea) {
+  host::Monnaie realise = montant(vrea.substr(0, vrea.find(';')));
+  host::Monnaie reste = vbud.isZero() || vbud < realise ? host::Monnaie() : vbud - realise;
+  double avt = vbud.isZero() ? 0 : ((vbud - reste) * int64_t{100} / vbud).toDouble();
+  return {realise.text(), reste.text(), avt};
+}
+
 // Links every order no link names yet, one transaction per order: each line to the budget line of
 // the order's project whose service groups the line's article, with the line's quantity and net
 // amount; the budget line's committed amount, the project's results of the piece's month and its
@@ -298,12 +312,7 @@ int64_t plancher(const fs::path& db) {
       ++liens;
       // The line's figures as the program keeps them: committed, realised (unchanged by an
       // order), what remains of the budget on each of the three and the progress.
-      host::Monnaie vbud = montant(texte(lignes, 8));
-      std::string vrea = texte(lignes, 9);
-      host::Monnaie realise = montant(vrea.substr(0, vrea.find(';')));
-      host::Monnaie reste = vbud.isZero() || vbud < realise ? host::Monnaie() : vbud - realise;
-      std::string r = realise.text(), v = reste.text();
-      double avt = vbud.isZero() ? 0 : ((vbud - reste) * int64_t{100} / vbud).toDouble();
+      auto [r, v, avt] = figuresDe(montant(texte(lignes, 8)), texte(lignes, 9));
       if (auto deja = engageDansLaCommande.find(ligneBudget); deja != engageDansLaCommande.end()) {
         veng = deja->second;
       }
@@ -509,12 +518,7 @@ int64_t plancherPg(const std::string& adresse) {
                         reelPg(std::strtod(col(0).c_str(), nullptr)), ht.text(), datePg(o.dateMaj),
                         o.heureMaj, ligneBudget + "|GAPECOM|" + o.numero});
       ++liens;
-      host::Monnaie vbud = montant(col(8));
-      std::string vrea = col(9);
-      host::Monnaie realise = montant(vrea.substr(0, vrea.find(';')));
-      host::Monnaie reste = vbud.isZero() || vbud < realise ? host::Monnaie() : vbud - realise;
-      std::string r = realise.text(), v = reste.text();
-      double avt = vbud.isZero() ? 0 : ((vbud - reste) * int64_t{100} / vbud).toDouble();
+      auto [r, v, avt] = figuresDe(montant(col(8)), col(9));
       if (auto deja = engageDansLaCommande.find(ligneBudget); deja != engageDansLaCommande.end()) {
         veng = deja->second;
       }
