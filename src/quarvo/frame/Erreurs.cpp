@@ -1,6 +1,7 @@
 #include "quarvo/frame/Erreurs.h"
 
 #include "host/UException.h"
+#include "host/session/Session.h"
 #include "host/table/Database.h"
 #include "host/table/Table.h"
 #include "host/value/Identifiant.h"
@@ -31,6 +32,13 @@ std::string texteConflit(const std::string& cause) {
   return "d'autres traitements écrivaient les mêmes lignes au même moment, " +
          std::to_string(kReprisesMax + 1) + " essais (" + premiere +
          "). Relancez le traitement pour elle.";
+}
+
+void ecrireErreurConflit(Automate& owner, const std::string& composant, const std::string& code,
+                         const std::string& desig, const std::string& cause) {
+  Transaction tx(owner.session().db());
+  ecrireErreur(owner, composant, code, desig, "Pièce non écrite : " + texteConflit(cause));
+  tx.commit();
 }
 
 }  // namespace quarvo::frame

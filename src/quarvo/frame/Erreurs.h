@@ -16,4 +16,10 @@ void ecrireErreur(host::Automate& owner, const std::string& composant, const std
 // the database's own words, of which the first line is kept); the caller says what was left.
 std::string texteConflit(const std::string& cause);
 
+// The error row of a piece left unwritten after crossing other writers at every try, in a
+// transaction of its own (the piece's was undone).
+void ecrireErreurConflit(host::Automate& owner, const std::string& composant,
+                         const std::string& code, const std::string& desig,
+                         const std::string& cause);
+
 }  // namespace quarvo::frame

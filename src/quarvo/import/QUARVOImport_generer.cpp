@@ -625,11 +625,9 @@ void QUARVOImport_generer::exception(Evt* evt) {
   if (const auto* conflit = dynamic_cast<const ConflitTransaction*>(evt->adresseC())) {
     // Every try crossed other writers: the piece is named in the error list, to import again.
     std::string numero = staged("NUMERO_DOC");
-    Transaction tx(session().db());
     const DifferencesControle& controle = controleDe(kind_);
-    frame::ecrireErreur(*this, controle.staging, numero, controle.prefixe + numero,
-                        "Pièce non écrite : " + frame::texteConflit(conflit->what()));
-    tx.commit();
+    frame::ecrireErreurConflit(*this, controle.staging, numero, controle.prefixe + numero,
+                               conflit->what());
   }
 }
 

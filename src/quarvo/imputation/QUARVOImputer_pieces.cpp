@@ -95,10 +95,8 @@ void QUARVOImputer_pieces::faire(Evt* evt) {
       liensCrees_ = 0;
       htLie_ = Monnaie();
       std::string numero = eappr_.valeur("PIECE").toChaine();
-      Transaction erreur(session().db());
-      frame::ecrireErreur(*this, eappr_.valeur("COMPOSANT").toChaine(), numero, "Pièce " + numero,
-                          "Pièce non écrite : " + frame::texteConflit(*conflit));
-      erreur.commit();
+      frame::ecrireErreurConflit(*this, eappr_.valeur("COMPOSANT").toChaine(), numero,
+                                 "Pièce " + numero, *conflit);
       eappr_.aller(courante);
     }
     enAttente.push_back({courante, conflit ? std::string() : resultat, liensCrees_, htLie_});
