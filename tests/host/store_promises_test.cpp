@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,7 +33,14 @@ class PromessesTest : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     t_.sql(R"(CREATE TABLE "T_PROMESSE" ("IDENT" TEXT NOT NULL PRIMARY KEY, "CODE" TEXT,
                "M" DECIMAL_TEXT, "D" DATE_TEXT, "L" DECIMAL_LIST_TEXT))");
-    if (memoire()) t_.session().memoire(table()).setKey({"IDENT"});
+    if (memoire()) {
+      // "M_DEBORDEE" is a memory table held to no memory at all: its rows are in its work file
+      // from the first one on.
+      bool debordee = std::string(table()) == "M_DEBORDEE";
+      if (debordee) setenv("QUARVO_WORK_TABLE_MB", "0", 1);
+      t_.session().memoire(table()).setKey({"IDENT"});
+      if (debordee) unsetenv("QUARVO_WORK_TABLE_MB");
+    }
   }
   bool memoire() const { return std::string(table()).rfind("M_", 0) == 0; }
   void inserer(const std::string& ident, const std::string& code,
@@ -239,7 +247,8 @@ TEST_P(PromessesTest, ALongSelectionGivesEveryRowWithItsOwnValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChaqueMagasin, PromessesTest,
-                         ::testing::Values("sqlite/T_PROMESSE", "sqlite/M_PROMESSE"));
+                         ::testing::Values("sqlite/T_PROMESSE", "sqlite/M_PROMESSE",
+                                           "sqlite/M_DEBORDEE"));
 INSTANTIATE_TEST_SUITE_P(Postgres, PromessesTest, ::testing::Values("postgresql/T_PROMESSE"));
 
 // The promises of a store that several connections share: a second connection to the same

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "host/Execute.h"
 #include "host/automate/Traitmnt.h"
 #include "host/table/Champ.h"
@@ -20,6 +22,12 @@ class CursorTest : public ::testing::TestWithParam<const char*> {
     t_.sql(R"(CREATE TABLE "T_TEST" ("IDENT" TEXT NOT NULL PRIMARY KEY, "NOM" TEXT,
                "N" INTEGER DEFAULT 0, "M" DECIMAL_TEXT, "D" DATE_TEXT, "Q" REAL))");
     if (std::string(table()) == "M_TEST") t_.session().memoire("M_TEST").setKey({"IDENT"});
+    // A memory table whose rows go to its work file from the first one on.
+    if (std::string(table()) == "M_DEBORDEE") {
+      setenv("QUARVO_WORK_TABLE_MB", "0", 1);
+      t_.session().memoire("M_DEBORDEE").setKey({"IDENT"});
+      unsetenv("QUARVO_WORK_TABLE_MB");
+    }
     Table c(nullptr, "VOVOVA", table(), "SETUP");
     // Inserted out of key order: selections must come back sorted on the key.
     for (const char* id : {"0000000123", "0000000012", "0000000120", "0000000002"}) {
@@ -88,7 +96,8 @@ TEST_P(CursorTest, ValuesKeepTheirKindAndWritesPersist) {
   EXPECT_EQ(c.compter(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(SqliteAndMemory, CursorTest, ::testing::Values("T_TEST", "M_TEST"));
+INSTANTIATE_TEST_SUITE_P(SqliteAndMemory, CursorTest,
+                         ::testing::Values("T_TEST", "M_TEST", "M_DEBORDEE"));
 INSTANTIATE_TEST_SUITE_P(Postgres, CursorTest, ::testing::Values("pg:T_TEST"));
 
 // A memory table lends its rows to the cursors instead of copying them: a cursor must still

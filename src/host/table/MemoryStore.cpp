@@ -1,8 +1,110 @@
 #include "host/table/MemoryStore.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "host/table/Debord.h"
 
 namespace quarvo::host {
+
+namespace {
+
+constexpr size_t kMo = 1024 * 1024;
+// Rows of a selection of the work file kept for the cursors that walk it.
+constexpr size_t kLuesMax = 4096;
+
+size_t borneParDefaut() {
+  if (const char* mo = std::getenv("QUARVO_WORK_TABLE_MB")) {
+    char* fin = nullptr;
+    unsigned long long n = std::strtoull(mo, &fin, 10);
+    if (fin != mo && *fin == '\0') return static_cast<size_t>(n) * kMo;
+  }
+  return 16 * kMo;
+}
+
+// What a row takes in memory: its cells, the texts they hold outside themselves, the map's node
+// and the shared pointer's block.
+size_t octetsDe(const Row& row) {
+  size_t n = 96 + row.values.capacity() * sizeof(Valeur) + row.nulles.capacity() / 8;
+  for (const auto& v : row.values) {
+    if (v.kind() == Kind::Chaine && v.asChaine().capacity() > 15) n += v.asChaine().capacity() + 1;
+  }
+  return n;
+}
+
+}  // namespace
+
+MemoryStore::MemoryStore(std::string name) : name_(std::move(name)), borne_(borneParDefaut()) {}
+
+MemoryStore::MemoryStore(std::string name, const TableSchema& layout)
+    : name_(std::move(name)), schema_(layout), borne_(borneParDefaut()) {}
+
+MemoryStore::~MemoryStore() = default;
+
+void MemoryStore::clear() {
+  rows_.clear();
+  index_.clear();
+  debord_.reset();
+  lues_.clear();
+  lignesDebordees_ = 0;
+  octets_ = 0;
+}
+
+void MemoryStore::compter(const Row& row) {
+  octets_ += octetsDe(row);
+  // An interface record is one row: it never leaves memory.
+  if (octets_ > borne_ && !debord_ && name_.rfind("I_", 0) != 0) deborder();
+}
+
+void MemoryStore::deborder() {
+  auto debord = std::make_unique<Debord>(schema_);
+  for (const auto& [id, row] : rows_) debord->inserer(id, *row);
+  lignesDebordees_ = rows_.size();
+  debord_ = std::move(debord);
+  // Cursors that still read a row keep it: it was shared with them.
+  rows_.clear();
+  index_.clear();
+}
+
+std::vector<RowId> MemoryStore::selectDebordee(const std::vector<Criterion>& criteria) {
+  lues_.clear();
+  const Criterion* indexe = nullptr;
+  if (!schema_.key().empty()) {
+    const std::string& first = schema_.columns()[schema_.key().front()].name;
+    for (const auto& c : criteria) {
+      if (c.column == first && (c.op == '=' || c.op == '/')) indexe = &c;
+    }
+  }
+  bool ordonnee = true;
+  for (size_t k : schema_.key()) ordonnee = ordonnee && !debord_->heterogene(k);
+  bool lignes = !criteria.empty() || !ordonnee;
+  std::vector<RowId> ids;
+  // Key values of the rows, when the work file cannot order them as the table does.
+  std::vector<std::pair<RowId, std::vector<Valeur>>> cles;
+  debord_->parcourir(ordonnee ? indexe : nullptr, lignes, [&](RowId id, const Row* row) {
+    if (row != nullptr && !rowMatches(*row, criteria)) return true;
+    if (!ordonnee) {
+      std::vector<Valeur> cle;
+      for (size_t k : schema_.key()) cle.push_back(cell(*row, k));
+      cles.emplace_back(id, std::move(cle));
+    } else {
+      ids.push_back(id);
+    }
+    if (row != nullptr && lues_.size() < kLuesMax) lues_.emplace(id, std::make_shared<Row>(*row));
+    return true;
+  });
+  if (!ordonnee) {
+    std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) {
+      for (size_t k = 0; k < a.second.size(); ++k) {
+        int c = Valeur::compare(a.second[k], b.second[k]);
+        if (c != 0) return c < 0;
+      }
+      return a.first < b.first;
+    });
+    for (const auto& [id, cle] : cles) ids.push_back(id);
+  }
+  return ids;
+}
 
 ColKind colKindOfValue(Kind k) {
   switch (k) {
@@ -70,6 +172,7 @@ void MemoryStore::indexRemove(RowId id, const Row& row) {
 }
 
 std::vector<RowId> MemoryStore::select(const std::vector<Criterion>& criteria) {
+  if (debord_) return selectDebordee(criteria);
   std::vector<RowId> ids;
   const Criterion* indexed = nullptr;
   if (!schema_.key().empty()) {
@@ -109,6 +212,36 @@ std::vector<RowId> MemoryStore::select(const std::vector<Criterion>& criteria) {
 
 std::optional<std::vector<RowId>> MemoryStore::selectTriee(const std::vector<Criterion>& criteria,
                                                            const std::vector<std::string>& tri) {
+  if (debord_) {
+    std::vector<size_t> colonnes;
+    for (const auto& c : tri) {
+      if (auto i = schema_.index(c)) colonnes.push_back(*i);
+    }
+    lues_.clear();
+    if (criteria.empty()) {
+      if (auto ids = debord_->ordonner(colonnes)) return ids;
+    }
+    // Rows the work file cannot order as the table does (or a selection of them): ordered here,
+    // on their values of `tri`.
+    std::vector<std::pair<RowId, std::vector<Valeur>>> valeurs;
+    for (RowId id : select(criteria)) {
+      Row row;
+      if (!fetch(id, row)) continue;
+      std::vector<Valeur> v;
+      for (size_t k : colonnes) v.push_back(cell(row, k));
+      valeurs.emplace_back(id, std::move(v));
+    }
+    std::stable_sort(valeurs.begin(), valeurs.end(), [](const auto& a, const auto& b) {
+      for (size_t k = 0; k < a.second.size(); ++k) {
+        int c = Valeur::compare(a.second[k], b.second[k]);
+        if (c != 0) return c < 0;
+      }
+      return false;
+    });
+    std::vector<RowId> ids;
+    for (const auto& [id, v] : valeurs) ids.push_back(id);
+    return ids;
+  }
   std::vector<RowId> ids = select(criteria);
   std::vector<std::optional<size_t>> colonnes;
   for (const auto& c : tri) colonnes.push_back(schema_.index(c));
@@ -126,6 +259,12 @@ std::optional<std::vector<RowId>> MemoryStore::selectTriee(const std::vector<Cri
 }
 
 bool MemoryStore::fetch(RowId id, Row& out) {
+  if (debord_) {
+    auto lue = lues_.find(id);
+    if (lue == lues_.end()) return debord_->lire(id, out);
+    out = *lue->second;
+    return true;
+  }
   auto it = rows_.find(id);
   if (it == rows_.end()) return false;
   const Row& row = *it->second;
@@ -138,6 +277,10 @@ bool MemoryStore::fetch(RowId id, Row& out) {
 }
 
 std::shared_ptr<const Row> MemoryStore::partagee(RowId id) {
+  if (debord_) {
+    auto lue = lues_.find(id);
+    return lue == lues_.end() ? nullptr : lue->second;
+  }
   auto it = rows_.find(id);
   if (it == rows_.end()) return nullptr;
   return it->second;
@@ -150,19 +293,36 @@ Row& MemoryStore::modifiable(std::shared_ptr<Row>& row) {
 
 RowId MemoryStore::insert(const Row& row) {
   RowId id = next_++;
+  if (debord_) {
+    debord_->inserer(id, row);
+    ++lignesDebordees_;
+    return id;
+  }
   rows_.emplace(id, std::make_shared<Row>(row));
   indexAdd(id, row);
+  compter(row);
   return id;
 }
 
 RowId MemoryStore::adopt(Row&& row) {
+  if (debord_) return insert(row);
   RowId id = next_++;
-  const Row& stored = *rows_.emplace(id, std::make_shared<Row>(std::move(row))).first->second;
-  indexAdd(id, stored);
+  auto stored = std::make_shared<Row>(std::move(row));
+  rows_.emplace(id, stored);
+  indexAdd(id, *stored);
+  compter(*stored);
+  // The caller gave its row away: it reads it through partagee(), even once the table moved
+  // out with it.
+  if (debord_) lues_.emplace(id, std::move(stored));
   return id;
 }
 
 void MemoryStore::update(RowId id, const Row& row, const std::vector<bool>& changees) {
+  if (debord_) {
+    lues_.erase(id);
+    debord_->remplacer(id, row, changees);
+    return;
+  }
   auto it = rows_.find(id);
   if (it == rows_.end()) return;
   indexRemove(id, *it->second);
@@ -178,17 +338,34 @@ void MemoryStore::update(RowId id, const Row& row, const std::vector<bool>& chan
 }
 
 void MemoryStore::remove(RowId id) {
+  if (debord_) {
+    lues_.erase(id);
+    if (debord_->supprimer(id)) --lignesDebordees_;
+    return;
+  }
   auto it = rows_.find(id);
   if (it == rows_.end()) return;
   indexRemove(id, *it->second);
+  octets_ -= std::min(octets_, octetsDe(*it->second));
   rows_.erase(it);
 }
 
 int64_t MemoryStore::removeAll(const std::vector<Criterion>& criteria) {
+  if (debord_) {
+    if (criteria.empty()) {
+      auto n = static_cast<int64_t>(lignesDebordees_);
+      clear();
+      return n;
+    }
+    std::vector<RowId> ids = select(criteria);
+    for (RowId id : ids) remove(id);
+    return static_cast<int64_t>(ids.size());
+  }
   int64_t n = 0;
   for (auto it = rows_.begin(); it != rows_.end();) {
     if (rowMatches(*it->second, criteria)) {
       indexRemove(it->first, *it->second);
+      octets_ -= std::min(octets_, octetsDe(*it->second));
       it = rows_.erase(it);
       ++n;
     } else {
@@ -199,6 +376,10 @@ int64_t MemoryStore::removeAll(const std::vector<Criterion>& criteria) {
 }
 
 int64_t MemoryStore::count(const std::vector<Criterion>& criteria) {
+  if (debord_) {
+    if (criteria.empty()) return static_cast<int64_t>(lignesDebordees_);
+    return static_cast<int64_t>(select(criteria).size());
+  }
   int64_t n = 0;
   for (const auto& [id, row] : rows_) n += rowMatches(*row, criteria) ? 1 : 0;
   return n;
@@ -208,6 +389,7 @@ void MemoryStore::setKey(const std::vector<std::string>& columns) {
   std::vector<size_t> key;
   for (const auto& c : columns) key.push_back(schema_.add({c, ColKind::Text}));
   schema_.setKey(std::move(key));
+  if (debord_) debord_->indexer();
   index_.clear();
   for (const auto& [id, row] : rows_) indexAdd(id, *row);
 }

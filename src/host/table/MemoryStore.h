@@ -5,13 +5,22 @@
 // read them (see TableStore::partagee) and copied only when changed while shared. Columns are added
 // on first write, typed by the value written, unless the table was created with the layout of a
 // persistent table. The session owns memory tables and shares them by name between its automata.
+//
+// A table that grows past its bound (16 MB of rows by default; the environment variable
+// QUARVO_WORK_TABLE_MB sets it in megabytes) moves its rows to a work file of its own (see
+// Debord.h) and keeps the same contract from there, so that a report or an imputation of a
+// year's data runs in the memory of a month's. Emptied, it comes back to memory.
 #pragma once
 
 #include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "host/table/Store.h"
 
 namespace quarvo::host {
+
+class Debord;
 
 ColKind colKindOfValue(Kind k);
 // Does `value` satisfy `c`? Shared by memory tables and tests.
@@ -19,9 +28,11 @@ bool matches(const Valeur& value, const Criterion& c);
 
 class MemoryStore : public TableStore {
  public:
-  explicit MemoryStore(std::string name) : name_(std::move(name)) {}
-  MemoryStore(std::string name, const TableSchema& layout)
-      : name_(std::move(name)), schema_(layout) {}
+  explicit MemoryStore(std::string name);
+  MemoryStore(std::string name, const TableSchema& layout);
+  ~MemoryStore() override;
+  MemoryStore(const MemoryStore&) = delete;
+  MemoryStore& operator=(const MemoryStore&) = delete;
 
   const std::string& name() const override { return name_; }
   TableSchema& schema() override { return schema_; }
@@ -49,11 +60,10 @@ class MemoryStore : public TableStore {
     clear();
     insert(row);
   }
-  void clear() {
-    rows_.clear();
-    index_.clear();
-  }
-  size_t size() const { return rows_.size(); }
+  void clear();
+  size_t size() const { return debord_ ? lignesDebordees_ : rows_.size(); }
+  // Whether the rows are in the work file.
+  bool debordee() const { return debord_ != nullptr; }
 
  private:
   bool rowMatches(const Row& row, const std::vector<Criterion>& criteria) const;
@@ -70,9 +80,24 @@ class MemoryStore : public TableStore {
   // A row to change: copied first when a cursor still reads it.
   Row& modifiable(std::shared_ptr<Row>& row);
 
+  // Moves every row to the work file.
+  void deborder();
+  // Counts a row in, and moves the table out once past its bound.
+  void compter(const Row& row);
+  // Selections of a table in the work file.
+  std::vector<RowId> selectDebordee(const std::vector<Criterion>& criteria);
+
   std::map<RowId, std::shared_ptr<Row>> rows_;
   std::multimap<std::string, RowId> index_;
   RowId next_ = 1;
+
+  size_t borne_;       // bytes of rows held in memory at most
+  size_t octets_ = 0;  // an estimate of what the rows take
+  std::unique_ptr<Debord> debord_;
+  size_t lignesDebordees_ = 0;
+  // The rows the last selection of the work file read (the first few thousand), given to the
+  // cursors that walk it without reading them again.
+  std::unordered_map<RowId, std::shared_ptr<Row>> lues_;
 };
 
 }  // namespace quarvo::host
