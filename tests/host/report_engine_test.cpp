@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -141,7 +142,10 @@ TEST(ReportEngineTest, BreaksPagesAndRepeatsHeadings) {
   ASSERT_EQ(e.imprimer("1", trace, pages), 0);  // each group on a page of its own
   EXPECT_EQ(pages, 3);
   std::string t = pdfTexte(e.pdf);
-  EXPECT_NE(t.find("Page 3 / 3"), std::string::npos);
+  // Each page drawn with its own rows, in order, under its own number.
+  std::vector<size_t> suite{t.find("1 Ligne 1 "), t.find("Page 1 / 3"),   t.find("6 Ligne 6 "),
+                            t.find("Page 2 / 3"), t.find("90 Ligne 90 "), t.find("Page 3 / 3")};
+  EXPECT_TRUE(std::is_sorted(suite.begin(), suite.end()) && suite.back() != std::string::npos) << t;
   size_t heads = 0;
   for (size_t at = t.find("Libellé"); at != std::string::npos; at = t.find("Libellé", at + 1))
     ++heads;

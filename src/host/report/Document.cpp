@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "host/Texte.h"
@@ -45,8 +47,10 @@ struct Item {
   uint32_t longueur = 0;
 };
 
-struct Page {
-  std::vector<Item> items;
+static_assert(std::is_trivially_copyable_v<Item>, "pages are written to their file as bytes");
+
+struct FermerFichier {
+  void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 void couleur(cairo_t* cr, uint32_t rgb) {
@@ -130,12 +134,17 @@ PangoContext* contexte(cairo_t* cr) {
 struct Document::Impl {
   double largeurPage;
   double hauteurPage;
-  std::vector<Page> pages;
+  // The page being composed; the pages before it wait in their file (see ranger).
+  std::vector<Item> items;
+  bool ouverte = false;
+  int rangees = 0;
+  std::unique_ptr<std::FILE, FermerFichier> fichier;
+  std::string erreur;  // what went wrong with that file
   double y = 0;
   double debutCorps = 0;
   std::string titre, note, sousTitre, pied;
   std::vector<Colonne> colonnes;
-  std::string arena;  // the texts of every item
+  std::string arena;  // the texts of the page's items
   cairo_surface_t* mesureSurface = nullptr;
   cairo_t* mesureCr = nullptr;
   PangoContext* mesureCtx = nullptr;
@@ -202,7 +211,7 @@ struct Document::Impl {
     i.italique = italique;
     i.alignement = a;
     i.couleur = c;
-    pages.back().items.push_back(std::move(i));
+    items.push_back(std::move(i));
   }
   void rect(double x, double yy, double w, double h, uint32_t c) {
     Item i;
@@ -212,7 +221,7 @@ struct Document::Impl {
     i.w = static_cast<float>(w);
     i.h = static_cast<float>(h);
     i.couleur = c;
-    pages.back().items.push_back(std::move(i));
+    items.push_back(std::move(i));
   }
   void filet(double x, double yy, double w, uint32_t c = kFilet) {
     Item i;
@@ -221,7 +230,7 @@ struct Document::Impl {
     i.y = static_cast<float>(yy);
     i.w = static_cast<float>(w);
     i.couleur = c;
-    pages.back().items.push_back(std::move(i));
+    items.push_back(std::move(i));
   }
 
   void tetesColonnes() {
@@ -242,8 +251,43 @@ struct Document::Impl {
     y += h + 0.8 * kMm;
   }
 
+  bool aucunePage() const { return !ouverte && rangees == 0; }
+
+  // A composed page goes to the document's file, so that a report of thousands of pages takes
+  // the memory of one: its items as they are, then its texts. Pages are drawn from the file
+  // once their total is known, for the footers' "Page n / N".
+  void ranger() {
+    if (!ouverte) return;
+    ouverte = false;
+    ++rangees;
+    if (!erreur.empty()) return;
+    if (!fichier) fichier.reset(std::tmpfile());
+    uint64_t n = items.size();
+    uint64_t t = arena.size();
+    if (!fichier || std::fwrite(&n, sizeof n, 1, fichier.get()) != 1 ||
+        (n > 0 && std::fwrite(items.data(), sizeof(Item), n, fichier.get()) != n) ||
+        std::fwrite(&t, sizeof t, 1, fichier.get()) != 1 ||
+        (t > 0 && std::fwrite(arena.data(), 1, t, fichier.get()) != t)) {
+      erreur = "impossible de garder les pages composées dans un fichier temporaire";
+    }
+    items.clear();
+    arena.clear();
+  }
+  // The next page from the file (read from its start after a rewind).
+  bool relire() {
+    uint64_t n = 0;
+    uint64_t t = 0;
+    if (std::fread(&n, sizeof n, 1, fichier.get()) != 1) return false;
+    items.resize(n);
+    if (n > 0 && std::fread(items.data(), sizeof(Item), n, fichier.get()) != n) return false;
+    if (std::fread(&t, sizeof t, 1, fichier.get()) != 1) return false;
+    arena.resize(t);
+    return t == 0 || std::fread(arena.data(), 1, t, fichier.get()) == t;
+  }
+
   void ouvrirPage() {
-    pages.emplace_back();
+    ranger();
+    ouverte = true;
     y = kMarge;
     double noteW = 90 * kMm;
     texte(kMarge, y, largeurUtile() - noteW, titre, 13, true, false, Alignement::Gauche, 0x1F3A5F);
@@ -262,7 +306,7 @@ struct Document::Impl {
   }
 
   void place(double h) {
-    if (pages.empty()) ouvrirPage();
+    if (aucunePage()) ouvrirPage();
     if (y + h > bas() && y > debutCorps) ouvrirPage();
   }
 };
@@ -282,20 +326,23 @@ void Document::pied(std::string texte) {
 
 void Document::colonnes(std::vector<Colonne> colonnes) {
   impl_->colonnes = std::move(colonnes);
-  if (!impl_->pages.empty() && !pageVierge()) return;  // heads come with the next page
-  if (!impl_->pages.empty()) {
-    impl_->pages.pop_back();  // the empty page is opened again with the new heads
+  if (!impl_->aucunePage() && !pageVierge()) return;  // heads come with the next page
+  if (impl_->ouverte) {
+    // The empty page is opened again with the new heads.
+    impl_->ouverte = false;
+    impl_->items.clear();
+    impl_->arena.clear();
   }
   impl_->ouvrirPage();
 }
 
 bool Document::pageVierge() const {
-  return impl_->pages.empty() || impl_->y <= impl_->debutCorps;
+  return impl_->aucunePage() || impl_->y <= impl_->debutCorps;
 }
 
 void Document::nouvellePage() {
   if (pageVierge()) {
-    if (impl_->pages.empty()) impl_->ouvrirPage();
+    if (impl_->aucunePage()) impl_->ouvrirPage();
     return;
   }
   impl_->ouvrirPage();
@@ -307,7 +354,7 @@ void Document::espace(double mm) {
 
 void Document::ligne(const std::vector<Cellule>& cellules, const Style& style) {
   Impl& d = *impl_;
-  if (d.pages.empty()) d.ouvrirPage();
+  if (d.aucunePage()) d.ouvrirPage();
   std::vector<double> xs;
   std::vector<double> ws;
   std::vector<Alignement> as;
@@ -350,7 +397,7 @@ void Document::ligne(const std::vector<Cellule>& cellules, const Style& style) {
 
 void Document::bandeau(const std::string& texte, const Style& style, double suite) {
   Impl& d = *impl_;
-  if (d.pages.empty()) d.ouvrirPage();
+  if (d.aucunePage()) d.ouvrirPage();
   double w = d.largeurUtile() - 2 * kPadX - style.retrait * kMm;
   double h = d.hauteur(texte, style.taille, style.gras, style.italique, w) + 2 * kPadY;
   double avant = style.avant * kMm;
@@ -365,12 +412,20 @@ void Document::bandeau(const std::string& texte, const Style& style, double suit
 }
 
 int Document::pages() const {
-  return static_cast<int>(impl_->pages.size());
+  return impl_->rangees + (impl_->ouverte ? 1 : 0);
 }
 
 bool Document::ecrire(const std::filesystem::path& file, std::string& error) {
   Impl& d = *impl_;
-  if (d.pages.empty()) d.ouvrirPage();
+  if (d.aucunePage()) d.ouvrirPage();
+  d.ranger();
+  if (d.erreur.empty() && (!d.fichier || std::fseek(d.fichier.get(), 0, SEEK_SET) != 0)) {
+    d.erreur = "impossible de relire les pages composées";
+  }
+  if (!d.erreur.empty()) {
+    error = d.erreur;
+    return false;
+  }
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   std::filesystem::path tmp = file;
@@ -385,6 +440,7 @@ bool Document::ecrire(const std::filesystem::path& file, std::string& error) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "QUARVO");
   cairo_t* cr = cairo_create(surface);
   PangoContext* ctx = contexte(cr);
+  bool relues = true;
   {
     Mise mise(ctx);
     auto ecrireTexte = [&](const char* t, size_t len, double x, double y, double w, double taille,
@@ -394,9 +450,13 @@ bool Document::ecrire(const std::filesystem::path& file, std::string& error) {
       cairo_move_to(cr, x, y);
       pango_cairo_show_layout(cr, layout);
     };
-    int n = static_cast<int>(d.pages.size());
+    int n = d.rangees;
     for (int p = 0; p < n; ++p) {
-      for (const auto& i : d.pages[static_cast<size_t>(p)].items) {
+      if (!d.relire()) {
+        relues = false;
+        break;
+      }
+      for (const auto& i : d.items) {
         switch (i.kind) {
           case Item::Rect:
             couleur(cr, i.couleur);
@@ -439,6 +499,9 @@ bool Document::ecrire(const std::filesystem::path& file, std::string& error) {
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
     error = "impossible d'écrire " + file.string() + " : " + cairo_status_to_string(status);
+  }
+  if (!relues) error = "impossible de relire les pages composées";
+  if (status != CAIRO_STATUS_SUCCESS || !relues) {
     std::filesystem::remove(tmp, ec);
     return false;
   }

@@ -384,6 +384,8 @@ void QUARVOSeletat1::traiter_table_afebud(Evt*) {
     if (!budgetRetenu) continue;
     if (lignes->id(kLigne) != ligne) {
       ligne = lignes->id(kLigne);
+      // A budget line's links come together: the rows of the lines before are done.
+      lignes_.clear();
       aflbud_.poserLigne(ligne, std::move(lignes->ligne(kLigne)));
       ligneRetenue = lbudStyle_.entier() == 0;
       if (ligneRetenue) appeler("CREER_TRI", "0");
@@ -448,7 +450,9 @@ void QUARVOSeletat1::creer_tri(Evt* evt) {
   }
   std::string key = lbudIdent_.text() + "|" + type + "|" + pieceKey;
   auto found = lignes_.find(key);
-  if (found == lignes_.end() || mAppr1_.aller(found->second) != 0) {
+  // A new row gets its first amount before it is written: one write per row.
+  bool nouvelle = found == lignes_.end() || mAppr1_.aller(found->second) != 0;
+  if (nouvelle) {
     mAppr1_.preparer();
     auto put = [this](const char* column, Valeur v) { mAppr1_.ecrire(column, std::move(v)); };
     std::string numero = lbudNumero_.text();
@@ -497,11 +501,14 @@ void QUARVOSeletat1::creer_tri(Evt* evt) {
         put("PIECE", Valeur::chaine(prefix.empty() ? std::string() : prefix + numeroPiece));
       }
     }
-    mAppr1_.inserer();
-    lignes_[key] = mAppr1_.courantId();
   }
   appeler("CUMULER_TRI", ptype);
-  mAppr1_.modifier();
+  if (nouvelle) {
+    mAppr1_.inserer();
+    lignes_[key] = mAppr1_.courantId();
+  } else {
+    mAppr1_.modifier();
+  }
 }
 
 void QUARVOSeletat1::cumuler_tri(Evt* evt) {

@@ -121,8 +121,8 @@ class QUARVOSeletat1 : public host::Seletat {
   host::Champ lienPiece_;
   host::Champ lienHt_;
 
-  // Rows of "M_APPR1" built by this validation, by key: the table is emptied at each
-  // validation and only this screen writes it while it is built.
+  // Rows of "M_APPR1" built for the budget line being read, by key: the table is emptied at
+  // each validation and only this screen writes it while it is built.
   std::unordered_map<std::string, host::RowId> lignes_;
   // The moment the table is built from: from the validation to the end of the export.
   std::optional<host::Lecture> lecture_;
