@@ -150,8 +150,8 @@ std::string adressePg(const std::string& cluster, const std::string& nom) {
 }
 
 bool psql(const std::string& adresse, const std::string& commande) {
-  return std::system(("psql -q -X -v ON_ERROR_STOP=1 " + cite(adresse) + " -c " +
-                      cite(commande) + " >/dev/null")
+  return std::system(("psql -q -X -v ON_ERROR_STOP=1 " + cite(adresse) + " -c " + cite(commande) +
+                      " >/dev/null")
                          .c_str()) == 0;
 }
 
@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
       // The reference: the server's own COPY of the same file into a fresh bare table.
       double tCopy = mediane([&](int) -> double {
         std::string colonnes;
-        for (int c = 1; c <= 15; ++c) colonnes += (c > 1 ? ", c" : "c") + std::to_string(c) + " text";
+        for (int c = 1; c <= 15; ++c)
+          colonnes += (c > 1 ? ", c" : "c") + std::to_string(c) + " text";
         if (!psql(base, "DROP TABLE IF EXISTS t; CREATE TABLE t(" + colonnes + ")")) return -1;
         auto t = Clock::now();
         if (!psql(base, "\\copy t FROM '" + file.string() + "'")) return -1;

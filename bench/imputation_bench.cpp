@@ -3,10 +3,14 @@
 // link rows, budget-line figures, results rows and counter, one transaction per order.
 //
 //   report: per store and size, the floor's and the imputation's time per piece, and their
-//   ratio ("x_floor"; target 1.5 at most), at 1,000, 10,000 and 50,000 orders; on the server
-//   store, also the imputation's time against the embedded store's in the same run ("x_sqlite";
-//   target 2 at most). The time per piece staying the same from one size to the next is what
-//   linear means here.
+//   ratio ("x_floor"; target 1.5 at most), at 1,000, 2,000, 10,000, 20,000 and 50,000 orders;
+//   on the server store, also the imputation's time against the embedded store's in the same
+//   run ("x_sqlite"; target 2 at most). The time per piece staying the same from one size to the
+//   next is what linear means here. The imputation runs in a process of its own (this program
+//   again, with --imputer=ADDRESS), so that its peak memory ("peak_MB", VmHWM) is its own, and
+//   its private part ("private_MB": less the database file's pages SQLite maps, which processes
+//   share); past 2,000 orders, "peak_growth" and "private_growth" are those peaks over the ones
+//   at 2,000 (target 1.5 at most, and 150 MB at most at 20,000).
 //
 // Both start from the same database: the demo company with its own pieces already imputed, then
 // the generated orders, so that the orders are all there is left to impute. Before any figure is
@@ -49,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "Pointe.h"
 #include "app/GenerateCommand.h"
 #include "host/session/Session.h"
 #include "host/table/Bases.h"
@@ -717,15 +722,56 @@ void BM_Plancher(benchmark::State& state, const std::string& nomMagasin, Magasin
   }
 }
 
+std::string programme;
+
+// The imputation of the database at `adresse` in a child process: its own wall and processor
+// time (without the process's start) and its peak memory; nullopt when it failed.
+struct Enfant {
+  double secondes = 0;
+  double cpu = 0;
+  double pointeMb = 0;
+  double priveeMb = 0;
+};
+// The imputation's figures by store and size.
+std::map<std::pair<std::string, int64_t>, Enfant> pointes;
+
+std::optional<Enfant> imputerAPart(const std::string& adresse) {
+  std::string commande = "'" + programme + "' '--imputer=" + adresse + "'";
+  std::FILE* p = popen(commande.c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  Enfant e;
+  bool lu = std::fscanf(p, "%lf %lf %lf %lf", &e.secondes, &e.cpu, &e.pointeMb, &e.priveeMb) == 4;
+  bool reussi = pclose(p) == 0;
+  if (!lu || !reussi) return std::nullopt;
+  return e;
+}
+
 void BM_Imputation(benchmark::State& state, const std::string& nomMagasin, Magasin* magasin) {
   const int64_t pieces = state.range(0);
   std::string depart = magasin->depart(pieces);
   for (auto _ : state) {
     std::string imputee;
+    std::optional<Enfant> enfant;
     Mesure m = mesurer(state, *magasin, depart, "imputation", [&](const std::string& db) {
-      imputer(db);
+      enfant = imputerAPart(db);
       imputee = db;
     });
+    if (!enfant) {
+      state.SkipWithError("the imputation's process failed");
+      return;
+    }
+    // The child's own figures: the process's start is not the imputation's.
+    m.secondes = enfant->secondes / static_cast<double>(pieces);
+    m.cpu = enfant->cpu / static_cast<double>(pieces);
+    state.counters["ms_per_piece"] = 1000.0 * m.secondes;
+    state.counters["cpu_ms_per_piece"] = 1000.0 * m.cpu;
+    state.counters["peak_MB"] = enfant->pointeMb;
+    state.counters["private_MB"] = enfant->priveeMb;
+    pointes[{nomMagasin, pieces}] = *enfant;
+    if (auto it = pointes.find({nomMagasin, 2000}); pieces > 2000 && it != pointes.end()) {
+      state.counters["peak_growth"] = enfant->pointeMb / it->second.pointeMb;
+      state.counters["private_growth"] = enfant->priveeMb / it->second.priveeMb;
+    }
     state.PauseTiming();
     // The floor must have written what the imputation wrote, or its time means nothing.
     std::string plancherDb = magasin->copie(depart, "plancher_controle");
@@ -751,12 +797,32 @@ void BM_Imputation(benchmark::State& state, const std::string& nomMagasin, Magas
 
 // The same sizes for both, so that each imputation has its floor.
 void tailles(benchmark::internal::Benchmark* b) {
-  b->Arg(1000)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+  b->Arg(1000)
+      ->Arg(2000)
+      ->Arg(10000)
+      ->Arg(20000)
+      ->Arg(50000)
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond)
+      ->UseRealTime();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The child: one imputation, its times and peak on one line.
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--imputer=", 0) != 0) continue;
+    PointePrivee privee;
+    auto t0 = Clock::now();
+    double c0 = cpu();
+    imputer(a.substr(10));
+    std::printf("%.6f %.6f %.1f %.1f\n", std::chrono::duration<double>(Clock::now() - t0).count(),
+                cpu() - c0, pointeMb(), privee.mb());
+    return 0;
+  }
+  programme = fs::read_symlink("/proc/self/exe").string();
   benchmark::Initialize(&argc, argv);
   // Each store's floor, then its imputation, the embedded store first: the server store's
   // imputation is compared with the embedded one's of the same size.

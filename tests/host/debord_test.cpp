@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/automate/Export.h"
+#include "host/automate/Parcours.h"
 #include "host/table/MemoryStore.h"
 #include "host/table/Table.h"
 #include "support/TestSession.h"
@@ -99,6 +101,38 @@ TEST_F(DebordTest, ACellOfAnotherKindKeepsItsKindAndItsPlace) {
   EXPECT_EQ(c.valeur("TEXTE").kind(), Kind::Simple);
   // Keys order as texts: "7" before every "k...".
   EXPECT_EQ(lire({}, "IDENT", 2), "7=7 k00000=k00000 ");
+}
+
+// The sorted walks of the printing and the exports order texts naturally ("BC 9" before
+// "BC 10"): a table in its work file gives them the order a table in memory gives.
+TEST_F(DebordTest, SortedWalksOrderTextsNaturallyAsInMemory) {
+  t_.session().memoire("M_EN_MEMOIRE").setKey({"IDENT"});
+  const char* pieces[] = {"BC 10", "BC 9", "BC 009", "BC 9a", "", "F 1", "BC 10", "bc 2", "BC 100"};
+  for (const char* table : {"M_TRAVAIL", "M_EN_MEMOIRE"}) {
+    Table c(nullptr, "VOVOVA", table, "ECRIRE");
+    for (int n = 0; n < 6000; ++n) {
+      c.preparer();
+      c.ecrire("IDENT", Valeur::chaine(std::to_string(n)));
+      c.ecrire("PIECE", Valeur::chaine(pieces[n % 9]));
+      c.ecrire("M", Valeur::monnaie(Monnaie::fromMicros((n % 7) * 1'000'000 - 3'000'000)));
+      ASSERT_EQ(c.inserer(), 0);
+    }
+  }
+  ASSERT_TRUE(store_->debordee());
+  ASSERT_FALSE(t_.session().memoire("M_EN_MEMOIRE").debordee());
+  auto ordre = [](const char* table) {
+    Table c(nullptr, "VOVOVA", table, "LIRE");
+    std::string out;
+    for (RowId id : selectionTriee(c, {"PIECE", "M"}, comparerTri)) {
+      if (c.aller(id) != 0) return std::string("(gone)");
+      out += c.valeur("PIECE").toChaine() + ";" + c.valeur("M").toChaine() + ";" +
+             c.valeur("IDENT").toChaine() + " ";
+    }
+    return out;
+  };
+  std::string enMemoire = ordre("M_EN_MEMOIRE");
+  EXPECT_EQ(ordre("M_TRAVAIL"), enMemoire);
+  EXPECT_LT(enMemoire.find("BC 9;"), enMemoire.find("BC 10;"));
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "host/UException.h"
+#include "host/automate/Export.h"
 #include "host/session/Session.h"
 #include "host/table/Database.h"
+#include "host/table/MemoryStore.h"
 
 namespace quarvo::host {
 
@@ -64,6 +66,14 @@ std::vector<RowId> selectionTriee(Table& t, const std::vector<std::string>& colo
     return order;
   }
   t.ouvrir();
+  // A memory table whose rows are in its work file sorts them there, in the walks' order,
+  // rather than here with a copy of every row's sort values.
+  if (comparer == &comparerTri) {
+    auto* memoire = dynamic_cast<MemoryStore*>(&t.store());
+    if (memoire != nullptr && memoire->debordee() && t.tailleSelection() == memoire->size()) {
+      if (auto ordre = memoire->ordonnerNaturel(colonnes)) return std::move(*ordre);
+    }
+  }
   if (auto ordre = selectionTrieeEnPlace(t, colonnes, comparer)) return std::move(*ordre);
   std::vector<std::pair<std::vector<Valeur>, RowId>> keyed;
   keyed.reserve(t.tailleSelection());

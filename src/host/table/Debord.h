@@ -47,9 +47,10 @@ class Debord {
   // `f` gets each row's id and, when `lignes` is true, the row; it returns false to stop.
   void parcourir(const Criterion* premiere, bool lignes,
                  const std::function<bool(RowId, const Row*)>& f);
-  // Ids in the order of the columns `tri` (then by id), when SQLite orders them as
-  // Valeur::compare would; nullopt otherwise.
-  std::optional<std::vector<RowId>> ordonner(const std::vector<size_t>& tri);
+  // Ids in the order of the columns `tri` (then in key order), when SQLite orders them as
+  // Valeur::compare would, or with `naturel` as the sorted walks do (texts in their natural
+  // order, see OrdreNaturel.h); nullopt otherwise.
+  std::optional<std::vector<RowId>> ordonner(const std::vector<size_t>& tri, bool naturel = false);
   // Whether column i holds a cell of another kind than its own.
   bool heterogene(size_t i) const { return i < heterogenes_.size() && heterogenes_[i]; }
   // The key changed: the index follows it.

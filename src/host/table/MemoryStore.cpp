@@ -258,6 +258,17 @@ std::optional<std::vector<RowId>> MemoryStore::selectTriee(const std::vector<Cri
   return ids;
 }
 
+std::optional<std::vector<RowId>> MemoryStore::ordonnerNaturel(
+    const std::vector<std::string>& tri) {
+  if (!debord_) return std::nullopt;
+  std::vector<size_t> colonnes;
+  for (const auto& c : tri) {
+    if (auto i = schema_.index(c)) colonnes.push_back(*i);
+  }
+  lues_.clear();
+  return debord_->ordonner(colonnes, true);
+}
+
 bool MemoryStore::fetch(RowId id, Row& out) {
   if (debord_) {
     auto lue = lues_.find(id);

@@ -64,6 +64,10 @@ class MemoryStore : public TableStore {
   size_t size() const { return debord_ ? lignesDebordees_ : rows_.size(); }
   // Whether the rows are in the work file.
   bool debordee() const { return debord_ != nullptr; }
+  // Every row ordered on `tri` as the sorted walks order them (texts in their natural order,
+  // see OrdreNaturel.h; then in key order), when the rows are in the work file and it can;
+  // nullopt otherwise (the caller sorts the rows it holds).
+  std::optional<std::vector<RowId>> ordonnerNaturel(const std::vector<std::string>& tri);
 
  private:
   bool rowMatches(const Row& row, const std::vector<Criterion>& criteria) const;

@@ -5,6 +5,7 @@
 #include "host/UException.h"
 #include "host/table/Debord.h"
 #include "host/table/SqliteStatements.h"
+#include "host/value/OrdreNaturel.h"
 
 namespace quarvo::host {
 
@@ -87,6 +88,11 @@ Valeur valeurDeBlob(const unsigned char* p, int n) {
   return Valeur();
 }
 
+int collationNaturelle(void*, int na, const void* a, int nb, const void* b) {
+  return comparerNaturel(std::string_view(static_cast<const char*>(a), static_cast<size_t>(na)),
+                         std::string_view(static_cast<const char*>(b), static_cast<size_t>(nb)));
+}
+
 std::string colonne(size_t i) {
   return "c" + std::to_string(i);
 }
@@ -111,6 +117,7 @@ struct Debord::Impl {
       throw UException("cannot open a work file for a memory table: " + message);
     }
     statements = std::make_unique<SqliteStatements>(db);
+    sqlite3_create_collation_v2(db, "NATUREL", SQLITE_UTF8, nullptr, collationNaturelle, nullptr);
     // Nothing here outlives the program: no journal, no syncing, one transaction kept open, a
     // small page cache (written pages go to the file).
     executer(
@@ -384,13 +391,15 @@ void Debord::parcourir(const Criterion* premiere, bool lignes,
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) d.statements->fail("work file of a memory table");
 }
 
-std::optional<std::vector<RowId>> Debord::ordonner(const std::vector<size_t>& tri) {
+std::optional<std::vector<RowId>> Debord::ordonner(const std::vector<size_t>& tri, bool naturel) {
   Impl& d = *impl_;
   d.indexer();
   std::string ordre;
   for (size_t k : tri) {
     if (heterogene(k)) return std::nullopt;
-    if (k < d.colonnes) ordre += colonne(k) + ", ";
+    if (k >= d.colonnes) continue;
+    bool texte = valueKindOf(d.schema.columns()[k].kind) == Kind::Chaine;
+    ordre += colonne(k) + (naturel && texte ? " COLLATE NATUREL, " : ", ");
   }
   // Rows equal on `tri` stay in key order, as a stable sort of a key-ordered selection leaves
   // them.
