@@ -59,6 +59,7 @@
 #include "host/table/Bases.h"
 #include "host/table/Schema.h"
 #include "host/ui/ScriptedDriver.h"
+#include "host/ui/TerminalDriver.h"
 #include "host/value/Monnaie.h"
 
 namespace {
@@ -88,7 +89,10 @@ fs::path dossier() {
 void imputer(const std::string& adresse) {
   fs::path data = fs::path(QUARVO_SOURCE_DIR) / "db";
   std::unique_ptr<host::Database> database = host::ouvrirBase(adresse, false);
-  host::ScriptedDriver ui;
+  // The command line's own driver, its progress thrown away: a test driver would keep a
+  // transcript of every piece's progress, which the program does not.
+  std::ofstream nulle("/dev/null");
+  host::TerminalDriver ui(nulle, {}, false);
   host::Session session(*database, ui, "DEMO", "demo");
   session.setDataDir(data);
   host::Session::Scope scope(session);

@@ -19,7 +19,7 @@ size_t borneParDefaut() {
     unsigned long long n = std::strtoull(mo, &fin, 10);
     if (fin != mo && *fin == '\0') return static_cast<size_t>(n) * kMo;
   }
-  return 16 * kMo;
+  return 4 * kMo;
 }
 
 // What a row takes in memory: its cells, the texts they hold outside themselves, the map's node

@@ -6,7 +6,7 @@
 // on first write, typed by the value written, unless the table was created with the layout of a
 // persistent table. The session owns memory tables and shares them by name between its automata.
 //
-// A table that grows past its bound (16 MB of rows by default; the environment variable
+// A table that grows past its bound (4 MB of rows by default; the environment variable
 // QUARVO_WORK_TABLE_MB sets it in megabytes) moves its rows to a work file of its own (see
 // Debord.h) and keeps the same contract from there, so that a report or an imputation of a
 // year's data runs in the memory of a month's. Emptied, it comes back to memory.

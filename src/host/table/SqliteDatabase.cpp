@@ -93,12 +93,14 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& path, bool create, i
   sqlite3_create_function_v2(db, "quarvo_micros", 1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                              &micros, nullptr, nullptr, nullptr);
-  // Batches read the same reference rows again and again: a page cache of 64 MiB and a mapped
-  // file keep those reads in memory instead of going back to the file each time. A file that
+  // Batches read the same reference rows again and again: the mapped file keeps those reads in
+  // memory instead of going back to the file each time (its pages are the system's, shared by
+  // every process reading the file); the page cache, this connection's own memory, holds the
+  // pages being written (8 MiB: more made a year's imputation larger, not faster). A file that
   // is not a database fails here.
   execScript(
       "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = OFF; "
-      "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456;");
+      "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456;");
   // In place of SQLite's automatic checkpoint (it is this same hook).
   sqlite3_wal_hook(db, &SqliteDatabase::surCommit, this);
 }

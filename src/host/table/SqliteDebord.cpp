@@ -107,6 +107,9 @@ struct Debord::Impl {
   std::vector<size_t> cle;  // the key the index follows
   std::string liste;        // "c0, c1, ..."
   std::string insertion;    // INSERT with every column
+  // The statements of every insert and every read by id, prepared once per set of columns.
+  sqlite3_stmt* inserer = nullptr;
+  sqlite3_stmt* lire = nullptr;
 
   explicit Impl(const TableSchema& s) : schema(s) {
     // An empty name: SQLite makes a private temporary file, removed when the connection closes.
@@ -142,7 +145,7 @@ struct Debord::Impl {
   // The SQL table gains the columns the schema gained.
   void suivre() {
     size_t n = schema.columns().size();
-    if (n == colonnes) return;
+    if (n == colonnes && inserer != nullptr) return;
     // Rows written before a column existed read its kind's default, as in memory.
     for (size_t i = colonnes; i < n; ++i) {
       ColKind k = schema.columns()[i].kind;
@@ -161,6 +164,9 @@ struct Debord::Impl {
     }
     insertion = "INSERT INTO t(rid" + (n > 0 ? ", " + liste : std::string()) + ") VALUES (?" +
                 marques + ")";
+    inserer = statements->prepare(insertion);
+    lire = statements->prepare("SELECT " + (n > 0 ? liste : std::string("rid")) +
+                               " FROM t WHERE rid = ?");
   }
 
   void indexer() {
@@ -290,7 +296,7 @@ void Debord::indexer() {
 
 void Debord::inserer(RowId id, const Row& row) {
   impl_->suivre();
-  sqlite3_stmt* st = impl_->statements->prepare(impl_->insertion);
+  sqlite3_stmt* st = impl_->inserer;
   ResetDelie reset{st};
   sqlite3_bind_int64(st, 1, id);
   impl_->lier(st, row, heterogenes_);
@@ -299,9 +305,7 @@ void Debord::inserer(RowId id, const Row& row) {
 
 bool Debord::lire(RowId id, Row& out) {
   impl_->suivre();
-  sqlite3_stmt* st = impl_->statements->prepare(
-      "SELECT " + (impl_->colonnes > 0 ? impl_->liste : std::string("rid")) +
-      " FROM t WHERE rid = ?");
+  sqlite3_stmt* st = impl_->lire;
   Reset reset{st};
   sqlite3_bind_int64(st, 1, id);
   if (sqlite3_step(st) != SQLITE_ROW) return false;

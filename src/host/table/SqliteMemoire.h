@@ -27,8 +27,10 @@ class MemoireTable {
   // Selections of at most this many rows are remembered (lookups of reference rows, counters);
   // larger ones are traversals, read once.
   static constexpr size_t kSelectionRetenue = 64;
-  // Past this many remembered selections or rows, the table starts afresh.
-  static constexpr size_t kRetenuesMax = 4096;
+  // Past this many remembered selections or rows, the table starts afresh. A row takes about
+  // a kilobyte and a batch reads a dozen tables: a year's batch, which reads every table past
+  // any such bound, stays within some 15 MB of them.
+  static constexpr size_t kRetenuesMax = 1024;
 
   // Updates held back: by row, the columns still to write (the remembered row has the values).
   using EnAttente = std::unordered_map<RowId, std::vector<bool>>;
