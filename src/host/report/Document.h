@@ -5,8 +5,9 @@
 // column heads are repeated at the top of each page while that table runs. Rows are cells laid
 // over the columns (a cell may span several); long texts wrap inside their cell, so a row grows
 // rather than losing text. Text goes through Pango with an embedded Unicode font, so accents
-// and any other characters print as written. Composition measures text as it goes; the pages
-// are kept as a list of drawing items and written in one pass when the total is known.
+// and any other characters print as written. Composition measures text as it goes; each page
+// composed is kept as a list of drawing items in a temporary file (one page in memory at a
+// time), and the pages are drawn from it once their total is known.
 //
 // Not thread-safe; owned by the one print run that composes it.
 #pragma once

@@ -11,6 +11,11 @@ namespace quarvo::host {
 
 namespace {
 
+// A date as the number yyyymmdd (0 for the empty date): ordered as dates are.
+int64_t nombreDe(const Date& d) {
+  return d.empty() ? 0 : d.year() * 10000 + d.month() * 100 + d.day();
+}
+
 // A cell of another kind than its column's is kept as a blob: one byte of its kind, then its
 // value (text bytes, or the 8 bytes of a number, the 4 of a float, a date as yyyymmdd).
 std::string blobDe(const Valeur& v) {
@@ -36,8 +41,7 @@ std::string blobDe(const Valeur& v) {
       break;
     }
     case Kind::Date: {
-      const Date& d = v.asDate();
-      int64_t n = d.empty() ? 0 : d.year() * 10000 + d.month() * 100 + d.day();
+      int64_t n = nombreDe(v.asDate());
       ajouter(&n, sizeof n);
       break;
     }
@@ -106,7 +110,6 @@ struct Debord::Impl {
   size_t colonnes = 0;      // the columns the SQL table has
   std::vector<size_t> cle;  // the key the index follows
   std::string liste;        // "c0, c1, ..."
-  std::string insertion;    // INSERT with every column
   // The statements of every insert and every read by id, prepared once per set of columns.
   sqlite3_stmt* inserer = nullptr;
   sqlite3_stmt* lire = nullptr;
@@ -162,9 +165,8 @@ struct Debord::Impl {
       liste += (i > 0 ? ", " : "") + colonne(i);
       marques += ", ?";
     }
-    insertion = "INSERT INTO t(rid" + (n > 0 ? ", " + liste : std::string()) + ") VALUES (?" +
-                marques + ")";
-    inserer = statements->prepare(insertion);
+    inserer = statements->prepare("INSERT INTO t(rid" + (n > 0 ? ", " + liste : std::string()) +
+                                  ") VALUES (?" + marques + ")");
     lire = statements->prepare("SELECT " + (n > 0 ? liste : std::string("rid")) +
                                " FROM t WHERE rid = ?");
   }
@@ -180,16 +182,16 @@ struct Debord::Impl {
     executer("CREATE INDEX k ON t(" + colonnesCle + ")");
   }
 
-  // Binds the row's cells from parameter 2 on; flags the columns given a cell not of their kind.
-  // A column in `ecrites` was written by the caller: it holds a value now, whatever the row's
-  // flags of columns without one say.
+  // Binds the row's cells, column i to parameter i + 2: every cell, or with `ecrites` only the
+  // columns it flags, which the caller wrote (they hold a value now, whatever the row's flags of
+  // columns without one say). Flags in `heterogenes` the columns given a cell not of their kind.
   void lier(sqlite3_stmt* st, const Row& row, std::vector<bool>& heterogenes,
             const std::vector<bool>* ecrites = nullptr) {
     const auto& cols = schema.columns();
     for (size_t i = 0; i < colonnes; ++i) {
       int p = static_cast<int>(i) + 2;
-      bool ecrite = ecrites != nullptr && i < ecrites->size() && (*ecrites)[i];
-      if (row.nulle(i) && !ecrite) {
+      if (ecrites != nullptr && (i >= ecrites->size() || !(*ecrites)[i])) continue;
+      if (row.nulle(i) && ecrites == nullptr) {
         // SQLite orders a null before the default value it stands for: the column is no longer
         // ordered as the memory table orders it.
         if (heterogenes.size() <= i) heterogenes.resize(i + 1, false);
@@ -219,11 +221,9 @@ struct Debord::Impl {
         case Kind::Simple:
           sqlite3_bind_double(st, p, v.asSimple());
           break;
-        case Kind::Date: {
-          const Date& d = v.asDate();
-          sqlite3_bind_int64(st, p, d.empty() ? 0 : d.year() * 10000 + d.month() * 100 + d.day());
+        case Kind::Date:
+          sqlite3_bind_int64(st, p, nombreDe(v.asDate()));
           break;
-        }
         case Kind::Monnaie:
           sqlite3_bind_int64(st, p, v.asMonnaie().micros());
           break;
@@ -325,16 +325,7 @@ void Debord::remplacer(RowId id, const Row& row, const std::vector<bool>& change
   sqlite3_stmt* st = d.statements->prepare(sql + " WHERE rid = ?1");
   ResetDelie reset{st};
   sqlite3_bind_int64(st, 1, id);
-  std::vector<bool> heterogenes = heterogenes_;
-  d.lier(st, row, heterogenes, changees.empty() ? nullptr : &changees);
-  // Only the cells written count.
-  for (size_t i = 0; i < heterogenes.size(); ++i) {
-    bool ecrite = changees.empty() || (i < changees.size() && changees[i]);
-    if (ecrite && heterogenes[i]) {
-      if (heterogenes_.size() <= i) heterogenes_.resize(i + 1, false);
-      heterogenes_[i] = true;
-    }
-  }
+  d.lier(st, row, heterogenes_, changees.empty() ? nullptr : &changees);
   if (sqlite3_step(st) != SQLITE_DONE) d.statements->fail("work file of a memory table");
 }
 
